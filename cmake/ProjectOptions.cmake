@@ -1,0 +1,15 @@
+# Warnings and sanitizers live on one INTERFACE target that every project target links.
+add_library(project_options INTERFACE)
+target_compile_options(project_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(TOVAMO_WERROR)
+  target_compile_options(project_options INTERFACE -Werror)
+endif()
+if(TOVAMO_SANITIZE)
+  target_compile_options(project_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Texts that the system shows or writes are Shift-JIS bytes at run time, as in the script files;
+# sources stay UTF-8 and the compiler converts the literals.
+add_library(cp932_literals INTERFACE)
+target_compile_options(cp932_literals INTERFACE -finput-charset=UTF-8 -fexec-charset=CP932)

@@ -1,0 +1,44 @@
+#include "desktop/Desktop.h"
+
+#include <algorithm>
+
+namespace desktop {
+
+Desktop::~Desktop() = default;
+
+void Desktop::MouseEvent(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) {
+  if (flags & MOUSE_LEFTDOWN) leftHeld_ = true;
+  if (flags & MOUSE_LEFTUP) leftHeld_ = false;
+  if (flags & MOUSE_RIGHTDOWN) rightHeld_ = true;
+  if (flags & MOUSE_RIGHTUP) rightHeld_ = false;
+  SendMouse(flags, dx, dy);
+}
+
+void Desktop::KeyEvent(std::uint8_t vk, bool up) {
+  auto it = std::find(heldKeys_.begin(), heldKeys_.end(), vk);
+  if (up) {
+    if (it != heldKeys_.end()) heldKeys_.erase(it);
+  } else if (it == heldKeys_.end()) {
+    heldKeys_.push_back(vk);
+  }
+  SendKey(vk, up);
+}
+
+int Desktop::ReleaseHeld() {
+  int sent = 0;
+  while (!heldKeys_.empty()) {
+    KeyEvent(heldKeys_.back(), true);
+    ++sent;
+  }
+  if (leftHeld_) {
+    MouseEvent(MOUSE_LEFTUP, 0, 0);
+    ++sent;
+  }
+  if (rightHeld_) {
+    MouseEvent(MOUSE_RIGHTUP, 0, 0);
+    ++sent;
+  }
+  return sent;
+}
+
+}  // namespace desktop

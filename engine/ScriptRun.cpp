@@ -1,0 +1,66 @@
+#include "engine/ScriptRun.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "engine/EventMaker.h"
+#include "sjis/Trace.h"
+
+const char* const kMessageSucceeded = "成功しました!!";
+const char* const kMessageCancelled = "キャンセルされました";
+const char* const kMessageNoFile = "ファイルが正しく選択されていません＞＜";
+
+std::string FailureMessage(const std::string& errorText) { return "エラーが発生しました: " + errorText; }
+
+std::string BuildLogBlock(const std::string& name, const std::string& runLog, int result,
+                          const std::string& errorText) {
+  std::string block = "-----" + name + "実行開始-----\n";
+  block += runLog;
+  if (result > 0) block += "キャンセルされました\n";
+  if (result < 0) block += FailureMessage(errorText);
+  block += "-----" + name + "実行完了-----\n";
+  return block;
+}
+
+ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& name,
+                                  desktop::TemplateMatcher* matcher) {
+  ScriptRunResult out;
+  CEvent_Maker engine(desktop, matcher);
+  trace::Printf("%sを読み込み\n", name.c_str());
+  out.loaded = engine.LoadScript(name.c_str());
+  trace::Printf(".. %s\n", out.loaded ? "成功" : "失敗");
+  if (!out.loaded) return out;
+  out.result = engine.RunScript();
+  out.errorText = engine.m_errorText;
+  out.block = BuildLogBlock(name, engine.m_runLog, out.result, engine.m_errorText);
+  return out;
+}
+
+bool ScriptNameLess(const std::string& a, const std::string& b) {
+  const auto lower = [](unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); };
+  const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                 [&](char x, char y) { return lower(x) < lower(y); });
+  if (less) return true;
+  const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                                    [&](char x, char y) { return lower(x) < lower(y); });
+  return !greater && a < b;  // equal ignoring case: keep a fixed order
+}
+
+std::vector<std::string> ListScripts(const std::string& folder) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    // The wildcard *.dat ignores letter case and lists whatever matches, folders included.
+    if (name.size() < 4) continue;
+    std::string ext = name.substr(name.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == ".dat") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), ScriptNameLess);
+  return names;
+}

@@ -1,0 +1,81 @@
+// tovamo-run: replays scripts without the window, for terminals and CI.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "desktop/Desktop.h"
+#include "engine/EventMaker.h"
+#include "engine/ScriptRun.h"
+#include "sjis/Sjis.h"
+#include "sjis/Trace.h"
+
+namespace {
+
+enum Exit { kAllSucceeded = 0, kFailed = 1, kStopped = 2, kNotLoaded = 3, kUsage = 4 };
+
+const char kHelp[] =
+    "Usage: tovamo-run [SCRIPT.dat ...]\n"
+    "\n"
+    "Replays test scripts on the X display named by $DISPLAY, as the Tovamo window's\n"
+    "Start button does: each script with a fresh engine, in order, stopping at the first\n"
+    "script that does not succeed. Without arguments it runs every .dat file of the\n"
+    "current folder in the order of Tovamo's list (sorted, ignoring letter case).\n"
+    "Hold the right Ctrl key to stop before the next script line.\n"
+    "\n"
+    "Standard output: the log block of each script, as Tovamo appends it to its log.\n"
+    "Standard error:  trace lines.\n"
+    "\n"
+    "Exit status: 0 all succeeded, 1 a script failed, 2 stopped by the right Ctrl key,\n"
+    "             3 a script could not be loaded, 4 usage error or no display.\n";
+
+void PrintUtf8(std::FILE* stream, const std::string& cp932) {
+  const std::string utf8 = sjis::ToUtf8(cp932);
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> scripts;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kHelp, stdout);
+      return kAllSucceeded;
+    }
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "tovamo-run: unknown option %s (see --help)\n", argv[i]);
+      return kUsage;
+    }
+    // Names come from the terminal as UTF-8; inside the system they are CP932.
+    scripts.push_back(sjis::FromUtf8(argv[i]));
+  }
+  if (scripts.empty()) scripts = ListScripts(".");
+
+  trace::SetOutput(stderr);
+  std::string error;
+  desktop::Desktop* desktop = ProcessDesktop(&error);
+  if (!desktop) {
+    std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
+    return kUsage;
+  }
+
+  int status = kAllSucceeded;
+  for (const std::string& name : scripts) {
+    const ScriptRunResult run = RunScriptFileWith(*desktop, name);
+    if (!run.loaded) {
+      PrintUtf8(stderr, "tovamo-run: cannot load " + name + "\n");
+      status = kNotLoaded;
+      break;
+    }
+    PrintUtf8(stdout, run.block);
+    if (run.result != 0) {
+      status = run.result > 0 ? kStopped : kFailed;
+      break;
+    }
+  }
+  // A stopped or failed script must not leave the user's keys or buttons pressed.
+  desktop->ReleaseHeld();
+  return status;
+}

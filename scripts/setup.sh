@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build, the programs and the tests need
+# and this machine does not have yet.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libopencv-dev                         # the template matcher
+  libx11-dev libxtst-dev libxext-dev    # Xlib, XTest, MIT-SHM
+  libgtest-dev                          # unit and integration tests
+  xvfb openbox x11-utils xauth          # the private display of the tests and the main job
+  fonts-noto-cjk                        # Japanese texts on screen
+  qt6-base-dev qt6-base-dev-tools libgl-dev  # the Tovamo and Plotwick windows
+  imagemagick                           # screenshots
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

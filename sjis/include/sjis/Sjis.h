@@ -1,0 +1,39 @@
+// Shift-JIS (code page 932) text helpers. Text inside the system is CP932 bytes in
+// std::string; these helpers convert at the edges and search by whole characters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sjis {
+
+// True for a byte that starts a double-byte character (0x81-0x9F, 0xE0-0xFC).
+constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Length in bytes of the character starting at text[pos]: 2 for a lead byte followed
+// by another byte, otherwise 1.
+std::size_t CharLength(std::string_view text, std::size_t pos);
+
+// Position of the first occurrence of needle in haystack that starts on a character
+// boundary, or npos. An empty needle is found at 0.
+std::size_t Find(std::string_view haystack, std::string_view needle);
+
+// Position of the first single-byte character c (c < 0x80) on a character boundary, or npos.
+std::size_t FindChar(std::string_view text, char c);
+
+// The longest prefix of at most maxBytes bytes that does not end inside a character.
+std::string_view Truncate(std::string_view text, std::size_t maxBytes);
+
+// Upper-cases a to z and the full-width letters (Ａ..Ｚ from ａ..ｚ); other characters
+// are kept. The second byte of a double-byte character is never touched.
+std::string ToUpper(std::string_view text);
+
+// Conversion at the edges. Bytes or characters that the other side cannot hold
+// become "?".
+std::string ToUtf8(std::string_view cp932);
+std::string FromUtf8(std::string_view utf8);
+// Converts from any encoding iconv knows (for example a text property's charset).
+std::string FromEncoding(std::string_view text, const char* encoding);
+
+}  // namespace sjis
