@@ -392,6 +392,13 @@ int CEvent_Maker::KeyInput(int kind, const char* text) {
     int count = 0;
     for (const char* p = text; *p; ++p, ++count) {
       const char c = *p;
+      // Both bytes of a double-byte character are skipped: a trail byte can have the
+      // value of a letter (ス is 0x83 0x58, "X") and must not type it.
+      if (sjis::IsLeadByte(static_cast<unsigned char>(c)) && p[1] != '\0') {
+        ++p;
+        ++count;
+        continue;
+      }
       if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
         press(static_cast<std::uint8_t>(c));
       } else if (c == ' ') {

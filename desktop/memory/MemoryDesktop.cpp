@@ -10,8 +10,12 @@ MemoryDesktop::MemoryDesktop(int width, int height) { SetScreenSize(width, heigh
 void MemoryDesktop::SetScreenSize(int width, int height) {
   width_ = width;
   height_ = height;
-  screen_.Resize(width, height);
-  std::fill(screen_.pixels.begin(), screen_.pixels.end(), std::uint8_t{0});
+  screen_ = Image();  // allocated black on first use: most tests never look at pixels
+}
+
+Image& MemoryDesktop::Screen() {
+  if (screen_.width != width_ || screen_.height != height_) screen_.Resize(width_, height_);
+  return screen_;
 }
 
 int MemoryDesktop::GetSystemMetrics(int index) {
@@ -66,7 +70,7 @@ bool MemoryDesktop::GetWindowRect(WindowId window, Rect& out) {
 }
 
 void MemoryDesktop::SetPixel(int x, int y, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-  std::uint8_t* p = screen_.Row(y) + x * 3;
+  std::uint8_t* p = Screen().Row(y) + x * 3;
   p[0] = b;
   p[1] = g;
   p[2] = r;
@@ -74,6 +78,7 @@ void MemoryDesktop::SetPixel(int x, int y, std::uint8_t b, std::uint8_t g, std::
 
 bool MemoryDesktop::CaptureScreen(int left, int top, int width, int height, Image& out) {
   if (width <= 0 || height <= 0) return false;
+  Screen();
   out.Resize(width, height);
   std::fill(out.pixels.begin(), out.pixels.end(), std::uint8_t{0});
   for (int y = 0; y < height; ++y) {

@@ -43,7 +43,7 @@ class MemoryDesktop : public Desktop {
   // --- test controls ---
   void SetScreenSize(int width, int height);
   // Screen pixels; a fresh screen is black. Pixel (x, y) in BGR order.
-  Image& Screen() { return screen_; }
+  Image& Screen();
   void SetPixel(int x, int y, std::uint8_t b, std::uint8_t g, std::uint8_t r);
   // Windows from the top of the stacking order down.
   std::vector<FakeWindow>& Windows() { return windows_; }

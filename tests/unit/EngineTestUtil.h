@@ -1,0 +1,52 @@
+// Helpers for engine tests: a fresh engine over an in-memory desktop, and script files
+// in a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "desktop/MemoryDesktop.h"
+#include "engine/EventMaker.h"
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/tovamo-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string full = path_ + "/" + name;
+    std::ofstream(full, std::ios::binary) << bytes;
+    return full;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct EngineFixture : ::testing::Test {
+  desktop::MemoryDesktop desk{1920, 1080};
+  CEvent_Maker engine{desk};
+
+  int Run(const std::string& line) { return engine.ExecuteLine(line); }
+  std::vector<desktop::RecordedEvent> Keys() const {
+    std::vector<desktop::RecordedEvent> out;
+    for (const auto& e : desk.Events())
+      if (e.kind == desktop::RecordedEvent::Key) out.push_back(e);
+    return out;
+  }
+};
+
+inline desktop::RecordedEvent KeyDown(std::uint32_t vk) { return {desktop::RecordedEvent::Key, vk, 0, 0, false}; }
+inline desktop::RecordedEvent KeyUp(std::uint32_t vk) { return {desktop::RecordedEvent::Key, vk, 0, 0, true}; }
+inline desktop::RecordedEvent Mouse(std::uint32_t flags, std::uint32_t dx = 0, std::uint32_t dy = 0) {
+  return {desktop::RecordedEvent::Mouse, flags, dx, dy, false};
+}
