@@ -57,6 +57,15 @@ std::unique_ptr<Desktop> OpenX11Desktop(std::string& error) {
     error = std::string("cannot open X display \"") + (name ? name : "") + "\" (is $DISPLAY set and the X server running?)";
     return nullptr;
   }
+  // Every input event goes through XTest; without it no script could drive anything.
+  int opcode = 0;
+  int firstEvent = 0;
+  int firstError = 0;
+  if (!XQueryExtension(display.get(), "XTEST", &opcode, &firstEvent, &firstError)) {
+    error = std::string("X display \"") + DisplayString(display.get()) +
+            "\" has no XTEST extension, so no input can be sent to it";
+    return nullptr;
+  }
   return std::make_unique<X11Desktop>(std::move(display));
 }
 

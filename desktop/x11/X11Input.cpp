@@ -1,12 +1,242 @@
-// Placeholder until the XTest input lands.
+// Synthetic input through XTest. Virtual-key codes become keysyms, keysyms become
+// keycodes of the server's keymap; a keysym that no key gives on its first level gets
+// a spare keycode of its own for the life of this object, so the key arrives as the
+// key meant whatever the Shift and NumLock state.
 #include "X11Input.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "desktop/Desktop.h"
+
 namespace desktop::x11 {
-struct X11Input::Impl { Display* d; };
-X11Input::X11Input(Display* display) : impl_(new Impl{display}) {}
-X11Input::~X11Input() { delete impl_; }
+namespace {
+
+struct XFreeDeleter {
+  void operator()(void* p) const {
+    if (p) XFree(p);
+  }
+};
+
+// The keysym a virtual-key code stands for; NoSymbol for codes without a key here.
+KeySym KeysymFor(std::uint8_t vk) {
+  if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');  // the unshifted letter keys
+  if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
+  switch (vk) {
+    case VK_BACK:
+      return XK_BackSpace;
+    case VK_RETURN:
+      return XK_Return;
+    case VK_SHIFT:
+      return XK_Shift_L;
+    case VK_CONTROL:
+      return XK_Control_L;
+    case VK_MENU:
+      return XK_Alt_L;
+    case VK_ESCAPE:
+      return XK_Escape;
+    case VK_SPACE:
+      return XK_space;
+    case VK_LEFT:
+      return XK_Left;
+    case VK_UP:
+      return XK_Up;
+    case VK_RIGHT:
+      return XK_Right;
+    case VK_DOWN:
+      return XK_Down;
+    case VK_SNAPSHOT:
+      return XK_Print;
+    case VK_DELETE:
+      return XK_Delete;
+    case VK_LWIN:
+      return XK_Super_L;
+    case VK_SEPARATOR:
+      return XK_KP_Separator;
+    case VK_SUBTRACT:
+      return XK_KP_Subtract;
+    case VK_DECIMAL:
+      return XK_KP_Decimal;
+    case VK_DIVIDE:
+      return XK_KP_Divide;
+    case VK_RCONTROL:
+      return XK_Control_R;
+    default:
+      return NoSymbol;
+  }
+}
+
+// How long a button event is given to reach its window before the next event.
+constexpr std::chrono::milliseconds kButtonSettle{10};
+
+}  // namespace
+
+struct X11Input::Impl {
+  explicit Impl(Display* display) : d(display) {}
+
+  Display* d;
+  // The core keymap, read on the first key and kept in step with our own changes.
+  std::unique_ptr<KeySym, XFreeDeleter> map;
+  int minKeycode = 0;
+  int maxKeycode = 0;
+  int perKeycode = 0;
+  // Per virtual-key code: the keycode to send (0: none), and whether it was looked up.
+  std::array<KeyCode, 256> keycodes{};
+  std::array<bool, 256> resolved{};
+  // Per virtual-key code: every keycode whose first level is its keysym, for the key state.
+  std::array<std::vector<KeyCode>, 256> carrying;
+  std::array<bool, 256> carryingResolved{};
+  std::vector<KeyCode> bound;  // spare keycodes we gave a keysym to; emptied again on destruction
+
+  KeySym& At(int keycode, int level) const { return map.get()[(keycode - minKeycode) * perKeycode + level]; }
+
+  bool LoadMap() {
+    if (map) return true;
+    XDisplayKeycodes(d, &minKeycode, &maxKeycode);
+    map.reset(XGetKeyboardMapping(d, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &perKeycode));
+    return map && perKeycode > 0;
+  }
+
+  // A key gives the keysym as meant when it is on its first level and neither Shift
+  // nor NumLock can turn it into another keypad keysym (the keypad's second level).
+  bool GivesPlainly(int keycode, KeySym sym) const {
+    if (At(keycode, 0) != sym) return false;
+    if (perKeycode < 2) return true;
+    const KeySym second = At(keycode, 1);
+    return second == NoSymbol || second == sym || !IsKeypadKey(second);
+  }
+
+  KeyCode FindPlain(KeySym sym) const {
+    for (int k = minKeycode; k <= maxKeycode; ++k)
+      if (GivesPlainly(k, sym)) return static_cast<KeyCode>(k);
+    return 0;
+  }
+
+  // Gives the keysym to a keycode that has no symbols at all, on every level, and waits
+  // until the server has it, so that the next fake event already uses it. Taken from
+  // the top of the range, where keymaps leave most gaps.
+  KeyCode BindSpare(KeySym sym) {
+    for (int k = maxKeycode; k >= minKeycode; --k) {
+      bool empty = true;
+      for (int level = 0; level < perKeycode && empty; ++level) empty = At(k, level) == NoSymbol;
+      if (!empty) continue;
+      std::vector<KeySym> syms(static_cast<std::size_t>(perKeycode), sym);
+      XChangeKeyboardMapping(d, k, perKeycode, syms.data(), 1);
+      XSync(d, False);
+      std::fill_n(&At(k, 0), perKeycode, sym);
+      bound.push_back(static_cast<KeyCode>(k));
+      // Key-state lists read before this binding must see the new key as well.
+      for (std::size_t vk = 0; vk < carrying.size(); ++vk)
+        if (carryingResolved[vk] && KeysymFor(static_cast<std::uint8_t>(vk)) == sym)
+          carrying[vk].push_back(static_cast<KeyCode>(k));
+      return static_cast<KeyCode>(k);
+    }
+    return 0;
+  }
+
+  // The keycode to send for a virtual-key code, binding a spare one when needed; 0 when
+  // the code has no key or no keycode is free. Looked up once per code.
+  KeyCode KeycodeFor(std::uint8_t vk) {
+    if (resolved[vk]) return keycodes[vk];
+    resolved[vk] = true;
+    const KeySym sym = KeysymFor(vk);
+    if (sym == NoSymbol || !LoadMap()) return 0;
+    KeyCode keycode = FindPlain(sym);
+    if (!keycode) keycode = BindSpare(sym);
+    keycodes[vk] = keycode;
+    return keycode;
+  }
+
+  // Every keycode whose first level is the code's keysym (a spare one we bound for it
+  // included): the key is down when any of them is. Looked up once per code.
+  const std::vector<KeyCode>& KeycodesCarrying(std::uint8_t vk) {
+    std::vector<KeyCode>& out = carrying[vk];
+    if (carryingResolved[vk]) return out;
+    carryingResolved[vk] = true;
+    const KeySym sym = KeysymFor(vk);
+    if (sym == NoSymbol || !LoadMap()) return out;
+    for (int k = minKeycode; k <= maxKeycode; ++k)
+      if (At(k, 0) == sym) out.push_back(static_cast<KeyCode>(k));
+    return out;
+  }
+
+  void Unbind() {
+    if (bound.empty()) return;
+    std::vector<KeySym> none(static_cast<std::size_t>(perKeycode), NoSymbol);
+    for (KeyCode k : bound) XChangeKeyboardMapping(d, k, perKeycode, none.data(), 1);
+    XSync(d, False);
+    bound.clear();
+  }
+};
+
+X11Input::X11Input(Display* display) : impl_(new Impl(display)) {}
+
+X11Input::~X11Input() {
+  impl_->Unbind();
+  delete impl_;
+}
+
 int X11Input::ScreenWidth() const { return DisplayWidth(impl_->d, DefaultScreen(impl_->d)); }
+
 int X11Input::ScreenHeight() const { return DisplayHeight(impl_->d, DefaultScreen(impl_->d)); }
-void X11Input::Mouse(std::uint32_t, std::uint32_t, std::uint32_t) {}
-void X11Input::Key(std::uint8_t, bool) {}
-bool X11Input::IsKeyDown(std::uint8_t) { return false; }
+
+void X11Input::Mouse(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) {
+  Display* d = impl_->d;
+  if (flags & MOUSE_MOVE) {
+    if (flags & MOUSE_ABSOLUTE) {
+      // Back from the normalised 0..65535 to the pixel that was meant: the forward
+      // mapping truncates, so rounding up here lands on it exactly on any screen
+      // narrower than 65535 pixels.
+      const auto pixel = [](std::uint32_t n, int size) {
+        if (size <= 0) return 0;
+        const std::uint64_t scaled = std::uint64_t{n} * static_cast<std::uint64_t>(size);
+        const std::uint64_t p = (scaled + kNormalisedMax - 1) / kNormalisedMax;
+        return static_cast<int>(std::min<std::uint64_t>(p, static_cast<std::uint64_t>(size - 1)));
+      };
+      XTestFakeMotionEvent(d, DefaultScreen(d), pixel(dx, ScreenWidth()), pixel(dy, ScreenHeight()), CurrentTime);
+    } else {
+      // Relative moves carry signed pixel counts in the unsigned fields.
+      XTestFakeRelativeMotionEvent(d, static_cast<int>(static_cast<std::int32_t>(dx)),
+                                   static_cast<int>(static_cast<std::int32_t>(dy)), CurrentTime);
+    }
+  }
+  const std::uint32_t buttons = flags & (MOUSE_LEFTDOWN | MOUSE_LEFTUP | MOUSE_RIGHTDOWN | MOUSE_RIGHTUP);
+  if (flags & MOUSE_LEFTDOWN) XTestFakeButtonEvent(d, Button1, True, CurrentTime);
+  if (flags & MOUSE_LEFTUP) XTestFakeButtonEvent(d, Button1, False, CurrentTime);
+  if (flags & MOUSE_RIGHTDOWN) XTestFakeButtonEvent(d, Button3, True, CurrentTime);
+  if (flags & MOUSE_RIGHTUP) XTestFakeButtonEvent(d, Button3, False, CurrentTime);
+  // Synced rather than flushed: when this returns the server has taken the event, so
+  // the pointer position or button state is what any other client reads next.
+  XSync(d, False);
+  // Window managers that focus on click hold the pointer still after a press until
+  // they have passed the click on to the window. Events sent meanwhile come out late,
+  // with the position the pointer has by then, and a click right after can be lost.
+  // A hand's click is never this fast; a moment's pause lets the manager catch up.
+  if (buttons) std::this_thread::sleep_for(kButtonSettle);
+}
+
+void X11Input::Key(std::uint8_t vk, bool up) {
+  const KeyCode keycode = impl_->KeycodeFor(vk);
+  if (!keycode) return;
+  XTestFakeKeyEvent(impl_->d, keycode, up ? False : True, CurrentTime);
+  XSync(impl_->d, False);
+}
+
+bool X11Input::IsKeyDown(std::uint8_t vk) {
+  const std::vector<KeyCode>& keycodes = impl_->KeycodesCarrying(vk);
+  if (keycodes.empty()) return false;
+  char keys[32] = {};
+  XQueryKeymap(impl_->d, keys);
+  return std::any_of(keycodes.begin(), keycodes.end(), [&](KeyCode k) { return (keys[k / 8] >> (k % 8)) & 1; });
+}
+
 }  // namespace desktop::x11
