@@ -1,0 +1,20 @@
+// The runner program: one application object that opens the desktop, captures the
+// working folder and runs the main window modally.
+#pragma once
+
+#include <string>
+
+class CTovamoApp {
+ public:
+  // The whole program; returns the process's exit status.
+  int Run(int argc, char** argv);
+
+  // The current directory at start-up; the script list and the scripts' relative
+  // names are read against it. Never changed afterwards.
+  std::string m_workFolder;
+
+ private:
+  void InitInstance();
+};
+
+extern CTovamoApp theApp;
