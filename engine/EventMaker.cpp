@@ -60,7 +60,8 @@ desktop::TemplateMatcher& SharedMatcher() {
 
 // Reads a whole file and turns CR LF pairs into LF, as text mode does.
 bool ReadTextFile(const char* fileName, std::string& out) {
-  std::FILE* f = std::fopen(fileName, "rb");
+  // Names inside the system are CP932; the file system's are UTF-8.
+  std::FILE* f = std::fopen(sjis::ToUtf8(fileName).c_str(), "rb");
   if (!f) return false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
   std::string raw;

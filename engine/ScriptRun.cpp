@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/EventMaker.h"
+#include "sjis/Sjis.h"
 #include "sjis/Trace.h"
 
 const char* const kMessageSucceeded = "成功しました!!";
@@ -51,10 +52,11 @@ bool ScriptNameLess(const std::string& a, const std::string& b) {
 
 std::vector<std::string> ListScripts(const std::string& folder) {
   std::vector<std::string> names;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(sjis::ToUtf8(folder).c_str()), &closedir);
   if (!dir) return names;
   while (const dirent* entry = readdir(dir.get())) {
-    const std::string name = entry->d_name;
+    // The file system's names are UTF-8; the list holds CP932 like every other text.
+    const std::string name = sjis::FromUtf8(entry->d_name);
     // The wildcard *.dat ignores letter case and lists whatever matches, folders included.
     if (name.size() < 4) continue;
     std::string ext = name.substr(name.size() - 4);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <utility>
 
@@ -50,6 +52,11 @@ void ShowMessage(QWidget* parent, const QString& caption, const QString& text) {
     return;
   }
   QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+  // A short text makes a box so narrow that the window manager cuts its caption;
+  // a spacer in its grid keeps it wide enough.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(280, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   box.exec();
 }
 

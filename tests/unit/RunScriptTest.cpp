@@ -105,4 +105,17 @@ TEST(ScriptRun, ListsDatFilesSortedIgnoringCase) {
   EXPECT_TRUE(ListScripts("/nonexistent/folder").empty());
 }
 
+TEST(ScriptRun, JapaneseFileNamesListAndRunAsCp932) {
+  TempDir dir;
+  // On disk the name is UTF-8 (設定.dat); inside the system it is CP932.
+  std::ofstream(dir.Path() + "/\xE8\xA8\xAD\xE5\xAE\x9A.dat") << "CLK\n";
+  const std::vector<std::string> names = ListScripts(dir.Path());
+  ASSERT_EQ(names, std::vector<std::string>{"設定.dat"});
+  desktop::MemoryDesktop desk;
+  trace::Capture traces;
+  const ScriptRunResult run = RunScriptFileWith(desk, dir.Path() + "/" + names[0]);
+  EXPECT_TRUE(run.loaded);
+  EXPECT_NE(run.block.find("設定.dat実行完了"), std::string::npos);
+}
+
 }  // namespace
