@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the programs and the tests need
-# and this machine does not have yet.
+# and this machine does not have yet. Extra package names given as arguments are
+# installed too (the benchmark asks for its own).
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   libopencv-dev                         # the template matcher
   libx11-dev libxtst-dev libxext-dev    # Xlib, XTest, MIT-SHM
+  libx11-xcb-dev                        # pipelined window-title requests
   libgtest-dev                          # unit and integration tests
   xvfb openbox x11-utils xauth          # the private display of the tests and the main job
   fonts-noto-cjk                        # Japanese texts on screen
   qt6-base-dev qt6-base-dev-tools libgl-dev  # the Tovamo and Plotwick windows
   imagemagick                           # screenshots
+  "$@"
 )
 
 missing=()
