@@ -253,7 +253,7 @@ Split EngineSearch(CEvent_Maker& engine, desktop::TemplateMatcher& matcher, cons
   return s;
 }
 
-struct TemplateSpec {
+struct TemplatePlacement {
   int size;
   cv::Point at;  // top-left corner on the drawn screen
 };
@@ -324,7 +324,7 @@ void Usage() {
 }
 
 // Writes the templates, cut from what the screen really shows, as Images/<size>.bmp.
-void SaveTemplates(Display* d, const std::string& dir, const std::vector<TemplateSpec>& specs) {
+void SaveTemplates(Display* d, const std::string& dir, const std::vector<TemplatePlacement>& placements) {
   const int width = DisplayWidth(d, DefaultScreen(d));
   const int height = DisplayHeight(d, DefaultScreen(d));
   XImage* shot = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
@@ -333,22 +333,22 @@ void SaveTemplates(Display* d, const std::string& dir, const std::vector<Templat
   cv::cvtColor(cv::Mat(height, width, CV_8UC4, shot->data, static_cast<std::size_t>(shot->bytes_per_line)), screen,
                cv::COLOR_BGRA2BGR);
   XDestroyImage(shot);
-  for (const TemplateSpec& spec : specs)
-    cv::imwrite(dir + "/Images/" + std::to_string(spec.size) + ".bmp",
-                screen(cv::Rect(spec.at.x, spec.at.y, spec.size, spec.size)));
+  for (const TemplatePlacement& placement : placements)
+    cv::imwrite(dir + "/Images/" + std::to_string(placement.size) + ".bmp",
+                screen(cv::Rect(placement.at.x, placement.at.y, placement.size, placement.size)));
 }
 
 // Part 1: the searches inside this process. The naive one runs first, before the
 // matcher tunes the process's memory. False when the desktop cannot be opened.
-bool MeasureInProcess(Display* d, const std::string& dir, const std::vector<TemplateSpec>& specs, int runs) {
+bool MeasureInProcess(Display* d, const std::string& dir, const std::vector<TemplatePlacement>& placements, int runs) {
   std::vector<Split> naive, ours;
-  for (const TemplateSpec& spec : specs) {
+  for (const TemplatePlacement& placement : placements) {
     Sample sample;
     cv::Point found;
     for (int i = 0; i < runs; ++i)
-      sample.Add(NaiveSearch(d, dir + "/Images/" + std::to_string(spec.size) + ".bmp", found));
-    if (found != spec.at)
-      std::fprintf(stderr, "warning: the naive search found the %d-px template elsewhere\n", spec.size);
+      sample.Add(NaiveSearch(d, dir + "/Images/" + std::to_string(placement.size) + ".bmp", found));
+    if (found != placement.at)
+      std::fprintf(stderr, "warning: the naive search found the %d-px template elsewhere\n", placement.size);
     naive.push_back(sample.Medians());
   }
   std::string error;
@@ -359,14 +359,14 @@ bool MeasureInProcess(Display* d, const std::string& dir, const std::vector<Temp
   }
   desktop::TemplateMatcher matcher;
   CEvent_Maker engine(*desk, &matcher);
-  for (const TemplateSpec& spec : specs) {
+  for (const TemplatePlacement& placement : placements) {
     Sample sample;
     cv::Point found;
-    const std::string n = std::to_string(spec.size);
+    const std::string n = std::to_string(placement.size);
     for (int i = 0; i < runs; ++i)
       sample.Add(EngineSearch(engine, matcher, "Images\\" + n + ".bmp", "Images/" + n + ".bmp", found));
-    if (found != spec.at)
-      std::fprintf(stderr, "warning: FindImageOnScreen found the %d-px template elsewhere\n", spec.size);
+    if (found != placement.at)
+      std::fprintf(stderr, "warning: FindImageOnScreen found the %d-px template elsewhere\n", placement.size);
     ours.push_back(sample.Medians());
   }
   std::printf("Full-screen image search on %dx%d, median of %d runs, milliseconds\n\n",
@@ -374,8 +374,8 @@ bool MeasureInProcess(Display* d, const std::string& dir, const std::vector<Temp
   std::printf("%-9s | %-41s | %-41s | %s\n", "", "FindImageOnScreen", "naive (XGetImage + matchTemplate)", "ratio");
   std::printf("%-9s | %9s %9s %9s %9s | %9s %9s %9s %9s |\n", "template", "capture", "load", "match", "total",
               "capture", "load", "match", "total");
-  for (std::size_t i = 0; i < specs.size(); ++i)
-    std::printf("%4d px   | %9.1f %9.1f %9.1f %9.1f | %9.1f %9.1f %9.1f %9.1f | %.3f\n", specs[i].size, ours[i].capture,
+  for (std::size_t i = 0; i < placements.size(); ++i)
+    std::printf("%4d px   | %9.1f %9.1f %9.1f %9.1f | %9.1f %9.1f %9.1f %9.1f | %.3f\n", placements[i].size, ours[i].capture,
                 ours[i].load, ours[i].match, ours[i].total, naive[i].capture, naive[i].load, naive[i].match,
                 naive[i].total, ours[i].total / naive[i].total);
   std::printf("\n64-px search: %.3f x the naive reference (target: at most 0.25)\n\n", ours[1].total / naive[1].total);
@@ -449,11 +449,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directory(dir + "/Images");
   std::filesystem::current_path(dir);  // the engine reads Images\N.bmp from here
   const Window shown = ShowScreen(d, DrawScreen(DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))));
-  const std::vector<TemplateSpec> specs = {{32, {330, 166}}, {64, {150, 95}}, {128, {1200, 470}}};
-  SaveTemplates(d, dir, specs);
+  const std::vector<TemplatePlacement> placements = {{32, {330, 166}}, {64, {150, 95}}, {128, {1200, 470}}};
+  SaveTemplates(d, dir, placements);
 
   std::printf("Load average at the start: %s\n", LoadAverage().c_str());
-  const bool measured = MeasureInProcess(d, dir, specs, runs);
+  const bool measured = MeasureInProcess(d, dir, placements, runs);
   if (measured) MeasureCommands(d, dir, shown, runs);
   std::printf("Load average at the end: %s\n", LoadAverage().c_str());
 
