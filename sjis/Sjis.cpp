@@ -13,10 +13,10 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
 }
 
 std::size_t Find(std::string_view haystack, std::string_view needle) {
+  // Stops once the needle no longer fits, which also ends the walk at the last byte.
   for (std::size_t pos = 0;; pos += CharLength(haystack, pos)) {
     if (haystack.size() - pos < needle.size()) return std::string_view::npos;
     if (haystack.compare(pos, needle.size(), needle) == 0) return pos;
-    if (pos >= haystack.size()) return std::string_view::npos;
   }
 }
 
