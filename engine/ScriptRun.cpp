@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <compare>
 #include <memory>
 
 #include "engine/EventMaker.h"
@@ -41,13 +42,10 @@ ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& 
 }
 
 bool ScriptNameLess(const std::string& a, const std::string& b) {
-  const auto lower = [](unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); };
-  const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                 [&](char x, char y) { return lower(x) < lower(y); });
-  if (less) return true;
-  const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                                    [&](char x, char y) { return lower(x) < lower(y); });
-  return !greater && a < b;  // equal ignoring case: keep a fixed order
+  const auto lower = [](unsigned char c) { return std::tolower(c); };
+  const auto order = std::lexicographical_compare_three_way(
+      a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) <=> lower(y); });
+  return order != 0 ? order < 0 : a < b;  // equal ignoring case: keep a fixed order
 }
 
 std::vector<std::string> ListScripts(const std::string& folder) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plotwick/StepDialogLogic.h"
+#include "sjis/Sjis.h"
 
 namespace plotwick {
 namespace {
@@ -61,20 +62,9 @@ TEST(StepDialogLogic, WithoutStepsTheCopyListIsEmpty) {
 }
 
 // What OK stores for a step shown unchanged: the step itself, in every field its
-// kind uses, with a typed text in upper case.
+// kind uses, with a typed text in upper case (the upper-casing has its own tests).
 TestStep AsStoredUnchanged(TestStep step) {
-  if (step.eventKind == EventKind::KeyText) {
-    for (std::size_t i = 0; i < step.eventText.size(); ++i) {
-      const auto c = static_cast<unsigned char>(step.eventText[i]);
-      if (c >= 'a' && c <= 'z') step.eventText[i] = static_cast<char>(c - 'a' + 'A');
-      // Full-width a to z are 0x82 0x81..0x9A; their capitals 0x82 0x60..0x79.
-      if (c == 0x82 && i + 1 < step.eventText.size()) {
-        const auto trail = static_cast<unsigned char>(step.eventText[i + 1]);
-        if (trail >= 0x81 && trail <= 0x9A) step.eventText[i + 1] = static_cast<char>(trail - 0x21);
-        ++i;
-      }
-    }
-  }
+  if (step.eventKind == EventKind::KeyText) step.eventText = sjis::ToUpper(step.eventText);
   return step;
 }
 
