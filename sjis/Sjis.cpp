@@ -3,12 +3,17 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace sjis {
 
 std::size_t CharLength(std::string_view text, std::size_t pos) {
-  if (IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) return 2;
+  if (pos + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[pos])) &&
+      IsTrailByte(static_cast<unsigned char>(text[pos + 1])))
+    return 2;
   return 1;
 }
 
@@ -108,20 +113,25 @@ std::size_t Utf8SequenceLength(std::string_view s) {
   return n;
 }
 
+// The converter from one encoding to another, opened once per thread: opening one
+// costs far more than converting a line.
+Iconv& Converter(const char* to, const char* from) {
+  thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<Iconv>> open;
+  std::unique_ptr<Iconv>& cv = open[{to, from}];
+  if (!cv) cv = std::make_unique<Iconv>(to, from);
+  return *cv;
+}
+
 }  // namespace
 
 std::string ToUtf8(std::string_view cp932) {
-  Iconv cv("UTF-8", "CP932");
-  return cv.Convert(cp932, [](std::string_view s) { return CharLength(s, 0); });
+  return Converter("UTF-8", "CP932").Convert(cp932, [](std::string_view s) { return CharLength(s, 0); });
 }
 
-std::string FromUtf8(std::string_view utf8) {
-  Iconv cv("CP932", "UTF-8");
-  return cv.Convert(utf8, Utf8SequenceLength);
-}
+std::string FromUtf8(std::string_view utf8) { return Converter("CP932", "UTF-8").Convert(utf8, Utf8SequenceLength); }
 
 std::string FromEncoding(std::string_view text, const char* encoding) {
-  Iconv cv("CP932", encoding);
+  Iconv& cv = Converter("CP932", encoding);
   if (!cv.ok()) return std::string(text);
   return cv.Convert(text, [](std::string_view) { return std::size_t{1}; });
 }

@@ -1,7 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <string>
+
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"
+
+// This binary is linked with --wrap=iconv_open: every converter the helpers open is
+// counted here.
+namespace {
+int iconvOpens = 0;
+}
+extern "C" iconv_t __real_iconv_open(const char* to, const char* from);
+extern "C" iconv_t __wrap_iconv_open(const char* to, const char* from) {
+  ++iconvOpens;
+  return __real_iconv_open(to, from);
+}
 
 namespace {
 
@@ -51,6 +66,55 @@ TEST(Sjis, ConvertsAtTheEdges) {
   // A lone lead byte at the end of CP932 text becomes "?".
   EXPECT_EQ(sjis::ToUtf8("ab\x83"), "ab?");
   EXPECT_EQ(sjis::FromEncoding("caf\xE9", "ISO-8859-1"), "caf?");
+}
+
+// A lead byte pairs only with a trail byte; before anything else it stands alone and
+// the byte after it keeps its meaning (a line feed stays a line break).
+TEST(Sjis, LeadByteWithoutTrailStandsAlone) {
+  const struct {
+    std::string text;
+    std::size_t length;  // of the character at 0
+  } lengths[] = {
+      {"\x81\n", 1}, {"\x81 ", 1}, {"\x81-", 1}, {"\x81\x7F", 1}, {"\x81\xFD", 1}, {"\x81", 1},
+      {std::string("\x81\0", 2), 1}, {"\x81\x40", 2}, {"\x81\x7E", 2}, {"\x81\x80", 2}, {"\xFC\xFC", 2},
+  };
+  for (const auto& c : lengths) EXPECT_EQ(sjis::CharLength(c.text, 0), c.length) << testing::PrintToString(c.text);
+
+  const struct {
+    const char* cp932;
+    const char* utf8;
+  } conversions[] = {
+      {"文字列入力:A\x81\n(21,22) へ移動\n", "\xE6\x96\x87\xE5\xAD\x97\xE5\x88\x97\xE5\x85\xA5\xE5\x8A\x9B:A?\n(21,22) "
+                                       "\xE3\x81\xB8\xE7\xA7\xBB\xE5\x8B\x95\n"},
+      {"A\x81\n-----", "A?\n-----"},
+      {"\x81-----", "?-----"},
+      {"\xE0 x", "? x"},
+  };
+  for (const auto& c : conversions) EXPECT_EQ(sjis::ToUtf8(c.cp932), c.utf8) << c.cp932;
+
+  EXPECT_EQ(sjis::FindChar("a\x81\nb", '\n'), 2u);
+  EXPECT_EQ(sjis::Find("a\x81,b", ","), 2u);
+  EXPECT_EQ(sjis::Truncate("ab\x81\n", 3), "ab\x81");
+}
+
+// A long script traces a line per command; opening a converter for each line made a
+// million comment lines take most of a minute.
+TEST(Sjis, ConverterIsOpenedOncePerDirection) {
+  sjis::ToUtf8("warm");
+  sjis::FromUtf8("warm");
+  sjis::FromEncoding("warm", "ISO-8859-1");
+  std::FILE* sink = std::tmpfile();
+  ASSERT_NE(sink, nullptr);
+  trace::SetOutput(sink);
+  const int before = iconvOpens;
+  for (int i = 0; i < 1000; ++i) {
+    trace::Printf("COMLIST: [; 行 %d]\n", i);
+    EXPECT_EQ(sjis::FromUtf8(sjis::ToUtf8("設定")), "設定");
+    sjis::FromEncoding("caf\xE9", "ISO-8859-1");
+  }
+  trace::SetOutput(nullptr);
+  std::fclose(sink);
+  EXPECT_EQ(iconvOpens, before);
 }
 
 TEST(Trace, CaptureCollectsCp932) {

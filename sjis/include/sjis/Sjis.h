@@ -11,8 +11,12 @@ namespace sjis {
 // True for a byte that starts a double-byte character (0x81-0x9F, 0xE0-0xFC).
 constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// True for a byte that can end a double-byte character (0x40-0x7E, 0x80-0xFC).
+constexpr bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
 // Length in bytes of the character starting at text[pos]: 2 for a lead byte followed
-// by another byte, otherwise 1.
+// by a trail byte, otherwise 1. A lead byte before any other byte (a line feed, a
+// space, the end) stands alone, so the byte after it is never swallowed.
 std::size_t CharLength(std::string_view text, std::size_t pos);
 
 // Position of the first occurrence of needle in haystack that starts on a character
@@ -30,7 +34,8 @@ std::string_view Truncate(std::string_view text, std::size_t maxBytes);
 std::string ToUpper(std::string_view text);
 
 // Conversion at the edges. Bytes or characters that the other side cannot hold
-// become "?".
+// become "?". Each thread keeps its converters open, so a conversion costs the same
+// however many came before it.
 std::string ToUtf8(std::string_view cp932);
 std::string FromUtf8(std::string_view utf8);
 // Converts from any encoding iconv knows (for example a text property's charset).
