@@ -1,6 +1,7 @@
 #include "plotwick/StepFile.h"
 
 #include <langinfo.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "sjis/Numbers.h"
 #include "sjis/Sjis.h"
+#include "sjis/TextFile.h"
 #include "sjis/Trace.h"
 
 namespace plotwick {
@@ -125,12 +128,9 @@ void ReadEventLine(TestStep& step, const std::string& line) {
   if (word == "MOVE") {
     step.eventKind = EventKind::Mouse;
     step.locationMode = LocationMode::Position;
-    // A number that cannot be read leaves its field, and those after it, unchanged.
-    int x = step.posX;
-    int y = step.posY;
-    const int read = std::sscanf(line.c_str(), "MOVE %d,%d", &x, &y);
-    if (read >= 1) step.posX = x;
-    if (read >= 2) step.posY = y;
+    // A number that cannot be read (or does not fit) leaves its field, and those after
+    // it, unchanged.
+    sjis::ScanNumbers(line, "MOVE %d,%d", {&step.posX, &step.posY});
   } else if (word == "IMG_F") {
     step.eventKind = EventKind::Mouse;
     step.locationMode = LocationMode::ImageMatch;
@@ -177,10 +177,7 @@ void ReadSecondActionLine(TestStep& step, const std::string& line) {
     step.mouseAction = MouseAction::RightDoubleClick;
 }
 
-void ReadWait(const std::string& line, std::int32_t& wait) {
-  int value = 0;
-  if (std::sscanf(line.c_str(), "WAIT %d", &value) == 1) wait = value;
-}
+void ReadWait(const std::string& line, std::int32_t& wait) { sjis::ScanNumbers(line, "WAIT %d", {&wait}); }
 
 void ReadCheckLine(TestStep& step, const std::string& line) {
   const std::string word = Word(line);
@@ -228,29 +225,6 @@ int ReadStep(TestStep& step, const std::string& block) {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// The whole file, with each CR LF pair read as LF, as a text-mode read gives it.
-bool ReadTextFile(const std::string& path, std::string& out) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  std::string raw;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) raw.append(buffer, n);
-  // A folder opens but cannot be read.
-  if (std::ferror(file.get())) return false;
-  out.clear();
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    out.push_back(raw[i]);
-  }
-  return true;
-}
-
 // The file's lines, each keeping its line feed; the last one has none when the
 // file does not end with one.
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -277,6 +251,28 @@ std::filesystem::path SaveTarget(const std::string& path) {
   }
   return given;
 }
+
+// While alive, a write beyond the file-size limit fails with EFBIG instead of raising
+// SIGXFSZ, whose default action would end the editor with the steps unsaved and the
+// new file left behind.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    restore_ = ::sigaction(SIGXFSZ, &ignore, &old_) == 0;
+  }
+  ~FileSizeSignalIgnored() {
+    if (restore_) ::sigaction(SIGXFSZ, &old_, nullptr);
+  }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction old_ {};
+  bool restore_ = false;
+};
 
 // A new file beside the target that becomes the target once it is complete.
 class ReplacementFile {
@@ -340,6 +336,7 @@ class ReplacementFile {
 }  // namespace
 
 bool SaveStepFile(const std::string& path, const StepList& steps, std::string* reason) {
+  const FileSizeSignalIgnored keepRunning;
   ReplacementFile file(SaveTarget(path));
   const auto fail = [reason]() {
     if (reason) *reason = ErrorText(errno);
@@ -359,7 +356,7 @@ bool SaveStepFile(const std::string& path, const StepList& steps, std::string* r
 
 bool LoadStepFile(const std::string& path, StepList& steps) {
   std::string text;
-  if (!ReadTextFile(path, text)) return false;
+  if (!sjis::ReadTextFile(path, text)) return false;
   steps.Clear();
   const std::vector<std::string_view> lines = SplitLines(text);
   for (std::size_t first = 0; first + kLinesPerStep <= lines.size(); first += kLinesPerStep) {

@@ -3,6 +3,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -330,8 +333,14 @@ TEST_F(StepFileTest, ALongTypedTextRoundTripsAndTheStepsAfterItStayIntact) {
   EXPECT_EQ(loaded, steps);
 }
 
+// Only regular files load: a folder, a FIFO (which must not hang the editor) and a
+// device (which must not be read without end) are files that cannot be read.
 TEST_F(StepFileTest, AFileThatCannotBeReadChangesNothing) {
-  for (const std::string& path : {folder_.File("missing.dat"), folder_.Path().string()}) {
+  const std::string fifo = folder_.File("fifo.dat");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = folder_.File("zero.dat");
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  for (const std::string& path : {folder_.File("missing.dat"), folder_.Path().string(), fifo, zero}) {
     StepList steps = ThreeSteps();
     EXPECT_FALSE(LoadStepFile(path, steps)) << path;
     EXPECT_EQ(steps, ThreeSteps()) << path;
@@ -359,40 +368,119 @@ TEST_F(StepFileTest, ACreateFailureReportsTheReason) {
 }
 
 // Holds file sizes below a limit while alive, so that writing more fails even for root.
+// SIGXFSZ keeps its default action, as in the editor.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
     getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
     rlimit limit = old_;
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
   rlimit old_{};
-  sighandler_t oldHandler_;
 };
 
+// A save past the file-size limit is a failed save with its reason, never the end of
+// the editor (SIGXFSZ): the old file and the steps stay, no new file is left beside.
 TEST_F(StepFileTest, AWriteFailureKeepsTheOldFileWhole) {
   const std::string old = std::string(kEnterKeyBlock) + kEnterKeyBlock;
   WriteBytes(path_, old);
-  std::string reason;
-  bool saved;
-  {
-    FileSizeLimit limit(64);
-    saved = SaveStepFile(path_, ThreeSteps(), &reason);
-  }
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(reason, "File too large");
+  // In a child process, so that the signal's default action could show.
+  EXPECT_EXIT(
+      {
+        FileSizeLimit limit(64);
+        std::string reason;
+        const bool saved = SaveStepFile(path_, ThreeSteps(), &reason);
+        std::exit(!saved && reason == "File too large" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadBytes(path_), old);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"steps.dat"});
+}
+
+// A lead byte that no trail byte follows stands alone: the line feed after it still
+// ends its line, so no line is lost, no step shifts, and saving what was loaded gives
+// the file back byte for byte.
+TEST_F(StepFileTest, ALoneLeadByteNeverShiftsALine) {
+  const struct {
+    std::string block;
+    TestStep step;
+  } cases[] = {
+      {"STR A\x81\n\n\nWAIT 7\n\nWAIT 8\n; m\x81\n",
+       [] {
+         TestStep s;
+         s.eventKind = EventKind::KeyText;
+         s.eventText = "A\x81";
+         s.wait1 = 7;
+         s.wait2 = 8;
+         s.memo = "m\x81";
+         return s;
+       }()},
+      {"WIND \xE0\n\n\nWAIT 1\nCHK_WIND \x9F\nWAIT 2\n; \xFC\n",
+       [] {
+         TestStep s;
+         s.locationMode = LocationMode::TitleMatch;
+         s.eventText = "\xE0";
+         s.wait1 = 1;
+         s.checkKind = CheckKind::Title;
+         s.checkShown = 1;
+         s.checkText = "\x9F";
+         s.wait2 = 2;
+         s.memo = "\xFC";
+         return s;
+       }()},
+      {"IMG_F \x81,0,0,9999,9999,90.0\nCLK\n\nWAIT 3\nCHK_NOIMG \x81 ,0,0,9999,9999,90.0\nWAIT 4\n; \x81 x\n",
+       [] {
+         TestStep s;
+         s.locationMode = LocationMode::ImageMatch;
+         s.eventText = "\x81";
+         s.mouseAction = MouseAction::Click;
+         s.wait1 = 3;
+         s.checkKind = CheckKind::Image;
+         s.checkText = "\x81 ";
+         s.wait2 = 4;
+         s.memo = "\x81 x";
+         return s;
+       }()},
+  };
+  for (const auto& c : cases) {
+    const std::string file = c.block + kEnterKeyBlock;
+    WriteBytes(path_, file);
+    StepList steps;
+    ASSERT_TRUE(LoadStepFile(path_, steps));
+    ASSERT_EQ(steps.Size(), 2u) << c.block;
+    EXPECT_EQ(steps.At(0), c.step) << c.block;
+    EXPECT_EQ(steps.At(1), EnterKeyStep()) << c.block;
+    ASSERT_TRUE(SaveStepFile(path_, steps));
+    EXPECT_EQ(ReadBytes(path_), file);
+  }
+}
+
+// A number that does not fit is not read, so its field keeps the value it had (as
+// for any number that cannot be read); it never becomes another number.
+TEST(ReadStep, ANumberThatDoesNotFitIsNotRead) {
+  const struct {
+    const char* block;
+    std::int32_t posX, posY, wait1, wait2;
+  } cases[] = {
+      {"MOVE 4294967396,100\n\n\nWAIT 4294968296\n\nWAIT 2147483648\n; \n", 0, 0, 0, 0},
+      {"MOVE 100,4294967396\n\n\nWAIT -2147483649\n\nWAIT 99999999999999999999\n; \n", 100, 0, 0, 0},
+      {"MOVE 2147483647,-2147483648\n\n\nWAIT 2147483647\n\nWAIT -2147483648\n; \n", 2147483647,
+       -2147483647 - 1, 2147483647, -2147483647 - 1},
+  };
+  for (const auto& c : cases) {
+    TestStep step;
+    ReadStep(step, c.block);
+    EXPECT_EQ(step.posX, c.posX) << c.block;
+    EXPECT_EQ(step.posY, c.posY) << c.block;
+    EXPECT_EQ(step.wait1, c.wait1) << c.block;
+    EXPECT_EQ(step.wait2, c.wait2) << c.block;
+  }
 }
 
 }  // namespace
