@@ -10,9 +10,11 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace desktop::x11 {
 namespace {
@@ -130,10 +132,25 @@ bool IsPlainBgrx(const XImage& image) {
          image.green_mask == 0x00FF00 && image.blue_mask == 0x0000FF;
 }
 
-// Copies the image into out at (dx, dy) as BGR.
-void ConvertToBgr(XImage& image, Image& out, int dx, int dy) {
+// The colours of a colormap's entries as BGR, for screens whose pixel values are
+// colormap indices (PseudoColor and the other indexed visuals, such as depth 8).
+using Palette = std::vector<std::array<std::uint8_t, 3>>;
+
+// Copies the image into out at (dx, dy) as BGR. An indexed image is looked up in palette.
+void ConvertToBgr(XImage& image, Image& out, int dx, int dy, const Palette* palette) {
   const int w = image.width;
   const int h = image.height;
+  if (palette) {
+    for (int y = 0; y < h; ++y) {
+      std::uint8_t* dst = out.Row(dy + y) + static_cast<std::size_t>(dx) * 3;
+      for (int x = 0; x < w; ++x) {
+        const unsigned long pixel = XGetPixel(&image, x, y);
+        if (pixel < palette->size()) std::memcpy(dst + x * 3, (*palette)[pixel].data(), 3);
+        else std::memset(dst + x * 3, 0, 3);
+      }
+    }
+    return;
+  }
   if (IsPlainBgrx(image)) {
     for (int y = 0; y < h; ++y) {
       const auto* src =
@@ -169,7 +186,9 @@ struct X11Screen::Impl {
   int width;
   int height;
   bool shmOffered;
+  bool indexed;  // pixel values are colormap indices, not colour channels
   std::unique_ptr<ShmSegment> segment;  // kept between captures; grown when too small
+  Palette palette;  // read anew for every capture of an indexed screen
 
   explicit Impl(Display* d)
       : display(d),
@@ -178,7 +197,25 @@ struct X11Screen::Impl {
         depth(DefaultDepth(d, DefaultScreen(d))),
         width(DisplayWidth(d, DefaultScreen(d))),
         height(DisplayHeight(d, DefaultScreen(d))),
-        shmOffered(XShmQueryExtension(d) == True) {}
+        shmOffered(XShmQueryExtension(d) == True),
+        indexed(visual->c_class != TrueColor && visual->c_class != DirectColor) {}
+
+  // The default colormap's entries as they are now: programs on an indexed screen
+  // change them while they run.
+  const Palette* ReadPalette() {
+    if (!indexed) return nullptr;
+    const int entries = std::clamp(visual->map_entries, 0, 1 << 16);
+    std::vector<XColor> colors(static_cast<std::size_t>(entries));
+    for (int i = 0; i < entries; ++i) colors[static_cast<std::size_t>(i)].pixel = static_cast<unsigned long>(i);
+    ErrorTrap trap(display);
+    XQueryColors(display, DefaultColormap(display, DefaultScreen(display)), colors.data(), entries);
+    palette.assign(colors.size(), {0, 0, 0});
+    if (trap.SyncFailed()) return &palette;
+    for (std::size_t i = 0; i < colors.size(); ++i)
+      palette[i] = {static_cast<std::uint8_t>(colors[i].blue >> 8), static_cast<std::uint8_t>(colors[i].green >> 8),
+                    static_cast<std::uint8_t>(colors[i].red >> 8)};
+    return &palette;
+  }
 
   // Reads the on-screen rectangle through the segment; false when the segment cannot
   // be had or the server refuses, so that the caller falls back to XGetImage.
@@ -207,7 +244,7 @@ struct X11Screen::Impl {
     image->data = segment->Info()->shmaddr;
     ErrorTrap trap(display);
     if (!XShmGetImage(display, root, image.get(), x, y, AllPlanes) || trap.Failed()) return false;
-    ConvertToBgr(*image, out, dx, dy);
+    ConvertToBgr(*image, out, dx, dy, ReadPalette());
     return true;
   }
 
@@ -216,7 +253,7 @@ struct X11Screen::Impl {
     ImagePtr image(
         XGetImage(display, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap));
     if (!image || trap.Failed()) return false;
-    ConvertToBgr(*image, out, dx, dy);
+    ConvertToBgr(*image, out, dx, dy, ReadPalette());
     return true;
   }
 };

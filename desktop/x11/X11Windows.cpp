@@ -195,25 +195,34 @@ void X11Windows::Impl::ClaimListedClients(const std::unordered_map<xcb_window_t,
 
 // For root children that no listed client claimed: the first window carrying WM_STATE,
 // level by level from the root child down, as a session manager would look for it.
+// While a window manager reparents a new window into its frame, the client has no
+// WM_STATE yet (and is not listed): an untitled root child then stands for the first
+// titled window inside it, so that a window just opened is found by its title at once.
 // The root children's own _NET_WM_NAME comes with the first level; a window found
 // deeper (inside the frame of a manager that lists no clients) has it read at the end.
 void X11Windows::Impl::SearchWmState(std::vector<std::size_t> pending, const std::vector<xcb_window_t>& tops,
                                      std::vector<Stand>& stands) const {
   std::vector<std::vector<xcb_window_t>> levels(tops.size());
   for (std::size_t index : pending) levels[index] = {tops[index]};
+  std::vector<bool> titledTop(tops.size(), false);
+  std::vector<xcb_window_t> titledInside(tops.size(), XCB_NONE);
   std::vector<std::size_t> inside;
+  const auto isSet = [](const Reply<xcb_get_property_reply_t>& reply) { return reply && reply->type != XCB_NONE; };
   for (int depth = 0; depth < kMaxDepth && !pending.empty(); ++depth) {
     struct Cookies {
       xcb_get_property_cookie_t state;
       xcb_query_tree_cookie_t tree;
-      xcb_get_property_cookie_t netName;  // first level only
+      xcb_get_property_cookie_t netName;  // the title on the first level; whether one is set below
+      xcb_get_property_cookie_t wmName;   // whether one is set
     };
     std::vector<Cookies> cookies;
     for (std::size_t index : pending)
       for (xcb_window_t w : levels[index])
         cookies.push_back({xcb_get_property(c, 0, w, atoms.wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
                            xcb_query_tree(c, w),
-                           depth == 0 ? RequestName(w, atoms.netWmName) : xcb_get_property_cookie_t{}});
+                           depth == 0 ? RequestName(w, atoms.netWmName)
+                                      : xcb_get_property(c, 0, w, atoms.netWmName, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                           xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 0)});
     std::size_t k = 0;
     std::vector<std::size_t> next;
     for (std::size_t index : pending) {
@@ -222,7 +231,13 @@ void X11Windows::Impl::SearchWmState(std::vector<std::size_t> pending, const std
         const Cookies& cookie = cookies[k++];
         const auto state = PropertyReply(c, cookie.state);
         const auto tree = TreeReply(c, cookie.tree);
-        if (depth == 0) stands[index].title = ReadNetName(cookie.netName, true);
+        const bool wmNamed = isSet(PropertyReply(c, cookie.wmName));
+        if (depth == 0) {
+          stands[index].title = ReadNetName(cookie.netName, true);
+          titledTop[index] = wmNamed || stands[index].title.has_value();
+        } else if ((wmNamed || isSet(PropertyReply(c, cookie.netName))) && titledInside[index] == XCB_NONE) {
+          titledInside[index] = w;
+        }
         if (stands[index].window != XCB_NONE) continue;  // found earlier in this level; replies still read
         if (state && state->type != XCB_NONE) {
           stands[index].window = w;
@@ -239,6 +254,11 @@ void X11Windows::Impl::SearchWmState(std::vector<std::size_t> pending, const std
       }
     }
     pending.swap(next);
+  }
+  for (std::size_t index = 0; index < tops.size(); ++index) {
+    if (stands[index].window != XCB_NONE || titledTop[index] || titledInside[index] == XCB_NONE) continue;
+    stands[index].window = titledInside[index];
+    inside.push_back(index);
   }
   std::vector<xcb_get_property_cookie_t> names;
   for (std::size_t index : inside) names.push_back(RequestName(stands[index].window, atoms.netWmName));

@@ -154,12 +154,12 @@ TEST_F(Capture, StaysRightWhileItsBufferGrowsAndShrinks) {
   }
 }
 
-// A private Xvfb without MIT-SHM, stopped with the object. It takes a display number
-// far above the ones that the test servers pick from the bottom, so that two servers
-// starting at the same moment cannot end up sharing one.
-class ServerWithoutShm {
+// A private Xvfb of the given screen (without MIT-SHM unless asked), stopped with the
+// object. It takes a display number far above the ones that the test servers pick from
+// the bottom, so that two servers starting at the same moment cannot end up sharing one.
+class PrivateServer {
  public:
-  ServerWithoutShm() {
+  explicit PrivateServer(const char* screen = "800x600x24", bool shm = false) {
     for (int attempt = 0; attempt < 5 && !display_; ++attempt) {
       const std::string name = ":" + std::to_string(300 + (getpid() * 7 + attempt * 131) % 600);
       pid_ = fork();
@@ -167,8 +167,12 @@ class ServerWithoutShm {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset", "-extension",
-               "MIT-SHM", static_cast<char*>(nullptr));
+        if (shm)
+          execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+                 static_cast<char*>(nullptr));
+        else
+          execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-extension",
+                 "MIT-SHM", static_cast<char*>(nullptr));
         _exit(127);
       }
       xtest::WaitUntil([&] {
@@ -184,12 +188,12 @@ class ServerWithoutShm {
         Stop();
     }
   }
-  ~ServerWithoutShm() {
+  ~PrivateServer() {
     display_.reset();
     Stop();
   }
-  ServerWithoutShm(const ServerWithoutShm&) = delete;
-  ServerWithoutShm& operator=(const ServerWithoutShm&) = delete;
+  PrivateServer(const PrivateServer&) = delete;
+  PrivateServer& operator=(const PrivateServer&) = delete;
 
   const std::string& Name() const { return name_; }
   Display* Connection() const { return display_.get(); }
@@ -207,7 +211,7 @@ class ServerWithoutShm {
 };
 
 TEST_F(Capture, WithoutSharedMemoryGivesTheSameBytes) {
-  ServerWithoutShm server;
+  PrivateServer server;
   ASSERT_TRUE(server.Connection()) << "Xvfb did not start";
   Display* plain = server.Connection();
   ASSERT_TRUE(HasExtension(d, "MIT-SHM"));
@@ -232,6 +236,52 @@ TEST_F(Capture, WithoutSharedMemoryGivesTheSameBytes) {
     // Where both show the same window, the two paths agree byte for byte.
     if (r[0] >= 60 && r[1] >= 40 && r[0] + r[2] <= 310 && r[1] + r[3] <= 190) {
       EXPECT_TRUE(viaShm.pixels == viaGetImage.pixels) << r[0] << "," << r[1];
+    }
+  }
+}
+
+// A depth-8 screen holds colormap indices, not colours: the capture shows the colours
+// they stand for, through either path, so that a search sees what is on the screen
+// rather than a black picture (in which CHK_NOIMG would always pass).
+TEST_F(Capture, AnIndexedScreenIsReadThroughItsColormap) {
+  for (const bool shm : {false, true}) {
+    PrivateServer server("640x480x8", shm);
+    ASSERT_TRUE(server.Connection()) << "Xvfb did not start";
+    Display* p = server.Connection();
+    const int screen = DefaultScreen(p);
+    ASSERT_EQ(DefaultDepth(p, screen), 8);
+    ASSERT_EQ(DefaultVisual(p, screen)->c_class, PseudoColor);
+    ASSERT_EQ(HasExtension(p, "MIT-SHM"), shm);
+    auto desk8 = OpenDesktopOn(server.Name());
+    ASSERT_TRUE(desk8);
+
+    const struct {
+      int x, y;
+      unsigned short r, g, b;
+    } patches[] = {{20, 30, 0xFFFF, 0x8000, 0x0000}, {200, 100, 0x0000, 0x4000, 0xC000}, {400, 300, 0xFFFF, 0xFFFF, 0xFFFF}};
+    std::vector<std::unique_ptr<xtest::TestWindow>> windows;
+    for (const auto& patch : patches) {
+      XColor color{};
+      color.red = patch.r;
+      color.green = patch.g;
+      color.blue = patch.b;
+      ASSERT_TRUE(XAllocColor(p, DefaultColormap(p, screen), &color));
+      auto window = std::make_unique<xtest::TestWindow>(p, patch.x, patch.y, 50, 40, /*overrideRedirect=*/true);
+      XSetWindowBackground(p, window->id(), color.pixel);
+      ASSERT_TRUE(window->MapViewable());
+      XClearWindow(p, window->id());
+      windows.push_back(std::move(window));
+    }
+    XSync(p, False);
+    desktop::Image image;
+    ASSERT_TRUE(desk8->CaptureScreen(0, 0, 640, 480, image));
+    for (const auto& patch : patches) {
+      for (const auto& [x, y] : {std::pair{patch.x, patch.y}, std::pair{patch.x + 49, patch.y + 39}}) {
+        const std::uint8_t* pixel = image.Row(y) + x * 3;
+        EXPECT_EQ(pixel[0], patch.b >> 8) << shm << " " << x << "," << y;
+        EXPECT_EQ(pixel[1], patch.g >> 8) << shm << " " << x << "," << y;
+        EXPECT_EQ(pixel[2], patch.r >> 8) << shm << " " << x << "," << y;
+      }
     }
   }
 }

@@ -212,6 +212,42 @@ TEST_F(Finder, TheWindowCarryingWmStateInsideAFrameStandsForIt) {
   EXPECT_FALSE(Find("the frame itself"));
 }
 
+// While the window manager reparents a window just opened into its frame, the client
+// has no WM_STATE yet and is not listed: the untitled frame stands for the titled
+// window inside it, so a search right after the click that opened it finds it. A
+// titled root child still stands for itself, whatever titled windows it holds.
+TEST_F(Finder, AFrameWhoseClientHasNoWmStateYetStandsForTheTitledClient) {
+  TestWindow frame(d, 320, 260, 220, 140, /*overrideRedirect=*/true);
+  XCreateSimpleWindow(d, frame.id(), 0, 0, 220, 20, 0, 0, 0);  // a decoration, untitled
+  const Window wrapper = XCreateSimpleWindow(d, frame.id(), 5, 20, 210, 115, 0, 0, 0);
+  const Window client = XCreateSimpleWindow(d, wrapper, 0, 0, 200, 100, 0, 0, 0);
+  XChangeProperty(d, client, xtest::Intern(d, "_NET_WM_NAME"), xtest::Intern(d, "UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>("opened \xE8\xA8\xAD\xE5\xAE\x9A"), 13);
+
+  TestWindow titledTop(d, 40, 40, 100, 100, /*overrideRedirect=*/true);
+  titledTop.SetText("WM_NAME", "STRING", "outer program");
+  const Window part = XCreateSimpleWindow(d, titledTop.id(), 0, 0, 50, 50, 0, 0, 0);
+  XChangeProperty(d, part, xtest::Intern(d, "WM_NAME"), XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>("inner part"), 10);
+  XSync(d, False);
+
+  const auto entry = Entry(client);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->title, sjis::FromUtf8("opened \xE8\xA8\xAD\xE5\xAE\x9A"));
+  EXPECT_FALSE(Entry(frame.id()));
+  trace::Capture traces;
+  EXPECT_EQ(Find("opened"), (desktop::Rect{320, 260, 540, 400}));
+  CEvent_Maker engine(*desk);
+  EXPECT_EQ(engine.ExecuteLine(sjis::FromUtf8("CHK_WIND \xE8\xA8\xAD\xE5\xAE\x9A")), 0);
+  EXPECT_EQ(engine.ExecuteLine("CHK_NOWIND opened"), -1);
+
+  const auto outer = Entry(titledTop.id());
+  ASSERT_TRUE(outer);
+  EXPECT_EQ(outer->title, "outer program");
+  EXPECT_FALSE(Entry(part));
+  EXPECT_FALSE(Find("inner part"));
+}
+
 // The manager's hidden state counts as minimised as well.
 TEST_F(Finder, TheHiddenStateCountsAsMinimised) {
   TestWindow window(d, 10, 10, 50, 50, /*overrideRedirect=*/true);
