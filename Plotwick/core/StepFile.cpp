@@ -1,19 +1,10 @@
 #include "plotwick/StepFile.h"
 
-#include <langinfo.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "StepFileSystem.h"
 #include "sjis/Numbers.h"
 #include "sjis/Sjis.h"
 #include "sjis/TextFile.h"
@@ -238,108 +229,12 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
-// The system's text for an error, which comes in the locale's encoding.
-std::string ErrorText(int error) { return sjis::FromEncoding(std::strerror(error), ::nl_langinfo(CODESET)); }
-
-// Saving replaces the file a symbolic link points to, not the link.
-std::filesystem::path SaveTarget(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path given(path);
-  if (std::filesystem::is_symlink(given, error)) {
-    const std::filesystem::path target = std::filesystem::canonical(given, error);
-    if (!error) return target;
-  }
-  return given;
-}
-
-// While alive, a write beyond the file-size limit fails with EFBIG instead of raising
-// SIGXFSZ, whose default action would end the editor with the steps unsaved and the
-// new file left behind.
-class FileSizeSignalIgnored {
- public:
-  FileSizeSignalIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    restore_ = ::sigaction(SIGXFSZ, &ignore, &old_) == 0;
-  }
-  ~FileSizeSignalIgnored() {
-    if (restore_) ::sigaction(SIGXFSZ, &old_, nullptr);
-  }
-  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
- private:
-  struct sigaction old_ {};
-  bool restore_ = false;
-};
-
-// A new file beside the target that becomes the target once it is complete.
-class ReplacementFile {
- public:
-  explicit ReplacementFile(const std::filesystem::path& target) : target_(target) {}
-  ~ReplacementFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-  }
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-  bool Create() {
-    const std::filesystem::path folder = target_.parent_path();
-    std::string pattern =
-        (folder.empty() ? std::string() : folder.string() + "/") + "." + target_.filename().string() + ".XXXXXX";
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) return false;
-    tempPath_ = pattern;
-    // The replacement keeps the old file's permissions, or gets a new file's.
-    struct stat old {};
-    mode_t mode;
-    if (::stat(target_.c_str(), &old) == 0) {
-      mode = old.st_mode & 07777;
-    } else {
-      mode = ::umask(0);
-      ::umask(mode);
-      mode = 0666 & ~mode;
-    }
-    return ::fchmod(fd_, mode) == 0;
-  }
-
-  bool Write(std::string_view data) {
-    while (!data.empty()) {
-      const ssize_t written = ::write(fd_, data.data(), data.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-  }
-
-  // Makes the new file the target; until then the old file is untouched.
-  bool Commit() {
-    if (::fsync(fd_) != 0) return false;
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return false;
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) return false;
-    tempPath_.clear();
-    return true;
-  }
-
- private:
-  std::filesystem::path target_;
-  std::string tempPath_;
-  int fd_ = -1;
-};
-
 }  // namespace
 
 bool SaveStepFile(const std::string& path, const StepList& steps, std::string* reason) {
-  const FileSizeSignalIgnored keepRunning;
-  ReplacementFile file(SaveTarget(path));
-  const auto fail = [reason]() {
-    if (reason) *reason = ErrorText(errno);
+  ReplacementFile file(path);
+  const auto fail = [reason, &file]() {
+    if (reason) *reason = file.Error();
     return false;
   };
   if (!file.Create()) return fail();

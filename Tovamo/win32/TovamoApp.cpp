@@ -1,0 +1,35 @@
+// tovamo.exe: the script runner's window.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "TovamoDlg.h"
+#include "engine/EventMaker.h"
+#include "gui/win32/WinGui.h"
+
+namespace {
+
+// The working folder as CP932; an unreadable one is empty, which lists no scripts.
+std::string CurrentDirectory() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return std::string();
+  std::wstring folder(length, L'\0');
+  folder.resize(GetCurrentDirectoryW(length, folder.data()));
+  return gui::win::Narrow(folder);
+}
+
+}  // namespace
+
+int main() {
+  gui::win::InitCommonControls95();
+  std::string error;
+  desktop::Desktop* desktop = ProcessDesktop(&error);
+  if (desktop == nullptr) {
+    std::fprintf(stderr, "tovamo: %s\n", error.c_str());
+    return 1;
+  }
+  CTovamoDlg dialog(*desktop, CurrentDirectory());
+  dialog.DoModal();
+  return 0;
+}
