@@ -36,6 +36,7 @@ INT_PTR CALLBACK CDlgEditDlg::DialogProc(HWND window, UINT message, WPARAM wPara
     SetWindowLongPtrW(window, DWLP_USER, lParam);
     auto* self = reinterpret_cast<CDlgEditDlg*>(lParam);
     self->window_ = window;
+    gui::win::CentreOverOwner(window);
     self->OnInitDialog();
     return TRUE;
   }

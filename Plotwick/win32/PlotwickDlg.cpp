@@ -108,6 +108,7 @@ INT_PTR CPlotwickDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 BOOL CPlotwickDlg::OnInitDialog() {
+  gui::win::CentreOverOwner(window_);
   gui::win::AppendAboutEntry(window_, IDM_ABOUTBOX, kAboutStringId);
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));

@@ -36,6 +36,10 @@ std::string AskFileName(HWND owner, FileDialogMode mode, const std::string& filt
 // window's system menu, unless the text is empty or there is no system menu.
 void AppendAboutEntry(HWND window, UINT command, int stringId);
 
+// Centres a dialog over the window that owns it, or on the screen's work area when it
+// has none, keeping it inside the work area: where dialogs of this framework open.
+void CentreOverOwner(HWND dialog);
+
 // Runs an about box (a dialog with no behaviour but closing) modally.
 void ShowAboutBox(HWND owner, int dialogId);
 
