@@ -1,7 +1,7 @@
 // winui-screens.exe: puts tovamo.exe or plotwick.exe into the state that the README's
-// pictures show, says "ready" on standard output, waits until the file named by the
-// second argument exists, then ends the program. Not a test; scripts/windows-screenshots.sh
-// takes the pictures.
+// pictures show, prints "ready WxH+X+Y" (the window to take), waits until the file
+// named by the second argument exists, then ends the program. Not a test:
+// docs/windows-screenshots.sh takes the pictures.
 #include "DriveWindows.h"
 
 #include <cstdio>
@@ -14,8 +14,11 @@ namespace {
 
 constexpr int kStart = 1000, kRunInOrder = 1006, kAddStep = 1001;
 
-void Ready(const std::wstring& doneFile) {
-  std::puts("ready");
+// Says where the window to take is, then waits.
+void Ready(HWND shown, const std::wstring& doneFile) {
+  RECT rect{};
+  GetWindowRect(shown, &rect);
+  std::printf("ready %ldx%ld+%ld+%ld\n", rect.right - rect.left, rect.bottom - rect.top, rect.left, rect.top);
   std::fflush(stdout);
   WaitUntil([&] { return GetFileAttributesW(doneFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 120s);
 }
@@ -38,7 +41,7 @@ int ShowTovamo(const std::wstring& doneFile) {
   Click(window, kRunInOrder);
   Click(window, kStart);
   AnswerMessage(tovamo, window);
-  Ready(doneFile);
+  Ready(window, doneFile);
   Click(window, IDCANCEL);
   return tovamo.Wait() == 0 ? 0 : 1;
 }
@@ -100,7 +103,7 @@ int ShowPlotwick(const std::wstring& doneFile, bool stepDialog) {
         },
         true);
   }
-  Ready(doneFile);
+  Ready(open != nullptr ? open : window, doneFile);
   if (open != nullptr) {
     Click(open, IDCANCEL);
     WaitUntilGone(open);
