@@ -31,10 +31,11 @@ shoot() {
   geometry=$(sed -n 's/^ready \(.*\)$/\1/p' "$out" | tr -d '\r')
   [ -n "$geometry" ] || { cat "$out" >&2; echo "$what did not get ready" >&2; exit 1; }
   sleep 0.5
-  import -window root -crop "$geometry" +repage "$root/docs/$picture"
+  import -window root "$out.png"
+  convert "$out.png" -crop "$geometry" +repage "$root/docs/$picture"
   touch "$done"
   wait
-  rm -f "$done" "$out"
+  rm -f "$done" "$out" "$out.png"
   echo "docs/$picture"
 }
 

@@ -1,11 +1,11 @@
 // tovamo.exe: the script runner's window.
-#include <windows.h>
-
 #include <cstdio>
 #include <string>
 
-#include "TovamoDlg.h"
+// The platform-free headers before any that includes <windows.h>, whose macros would
+// rewrite the names they declare (IDOK, VK_RETURN, SM_CXSCREEN).
 #include "engine/EventMaker.h"
+#include "TovamoDlg.h"
 #include "gui/win32/WinGui.h"
 
 namespace {
