@@ -100,6 +100,40 @@ TEST_F(TovamoWindow, StartWithoutASelectedScriptOnlySaysSo) {
   EXPECT_EQ(ItemText(window_, kLog), L"");
 }
 
+// The command of the entry that both programs add to their window's system menu
+// opens the about box.
+struct AboutCase {
+  const char* program;
+  const char* caption;     // the main window's
+  const char* aboutTitle;  // the about box's caption
+};
+
+class AboutEntry : public testing::TestWithParam<AboutCase> {};
+
+TEST_P(AboutEntry, OpensTheAboutBoxFromTheSystemMenu) {
+  const AboutCase& c = GetParam();
+  TempFolder folder;
+  Program program(c.program, folder.Path());
+  const HWND window = WaitForDialog(program.Id(), W(c.caption));
+  ASSERT_NE(window, nullptr) << "the main window did not show";
+  // The entry's command; the menu itself belongs to the program's thread, and its text
+  // is string 101, which DialogResourceStrings checks.
+  PostMessageW(window, WM_SYSCOMMAND, 16, 0);
+  const HWND about = WaitForOwnedDialog(program.Id(), window);
+  ASSERT_NE(about, nullptr) << "no about box";
+  EXPECT_EQ(Text(about), W(c.aboutTitle));
+  Click(about, IDOK);
+  EXPECT_TRUE(WaitUntilGone(about));
+  Click(window, IDCANCEL);
+  EXPECT_EQ(program.Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, AboutEntry,
+    testing::Values(AboutCase{TOVAMO_EXE, "Tovamo", "バージョン情報 Tovamo"},
+                    AboutCase{PLOTWICK_EXE, "テストケースの編集", "バージョン情報 Plotwick"}),
+    [](const testing::TestParamInfo<AboutCase>& param) { return param.index == 0 ? "Tovamo" : "Plotwick"; });
+
 // Adds a step through the step dialog: fill() types into it, then OK.
 void AddStep(const Program& program, HWND window, const std::function<void(HWND)>& fill) {
   Click(window, kAddStep);
