@@ -38,9 +38,6 @@ std::string ToUpper(std::string_view text);
 // however many came before it.
 std::string ToUtf8(std::string_view cp932);
 std::string FromUtf8(std::string_view utf8);
-// CP932 <-> UTF-16, the text of the Windows controls and file names.
-std::u16string ToUtf16(std::string_view cp932);
-std::string FromUtf16(std::u16string_view utf16);
 // Converts from any encoding iconv knows (for example a text property's charset).
 std::string FromEncoding(std::string_view text, const char* encoding);
 
