@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TovamoDlg.h"
 #include "TovamoIcon.h"
-#include "engine/EventMaker.h"
+#include "desktop/DesktopLoader.h"
+#include "desktop/TemplateMatcher.h"
 #include "gui/GuiCommon.h"
 
 CTovamoApp theApp;
@@ -34,20 +36,23 @@ int CTovamoApp::Run(int argc, char** argv) {
   // The scripts need the X display; find out before any widget exists, because the
   // window system would otherwise end the process without a word about why.
   std::string error;
-  if (ProcessDesktop(&error) == nullptr) {
+  const std::unique_ptr<desktop::Desktop> desktop = desktop::OpenDesktop(error);
+  if (!desktop) {
     std::fprintf(stderr, "tovamo: %s\n", error.c_str());
     return 1;
   }
+  // One matcher for every run of the session, so that its work memory stays warm.
+  desktop::TemplateMatcher matcher;
   QApplication app(argc, argv);
   QApplication::setApplicationName(gui::ToQString(kProgramName));
   QApplication::setWindowIcon(TovamoIcon());
-  InitInstance();
+  InitInstance(*desktop, matcher);
   return 0;
 }
 
-void CTovamoApp::InitInstance() {
+void CTovamoApp::InitInstance(desktop::Desktop& desktop, desktop::ImageMatcher& matcher) {
   m_workFolder = CurrentDirectory();
-  CTovamoDlg dialog(*ProcessDesktop(), m_workFolder);
+  CTovamoDlg dialog(desktop, m_workFolder, &matcher);
   dialog.exec();
 }
 

@@ -4,6 +4,11 @@
 
 #include <string>
 
+namespace desktop {
+class Desktop;
+class ImageMatcher;
+}  // namespace desktop
+
 class CTovamoApp {
  public:
   // The whole program; returns the process's exit status.
@@ -14,7 +19,7 @@ class CTovamoApp {
   std::string m_workFolder;
 
  private:
-  void InitInstance();
+  void InitInstance(desktop::Desktop& desktop, desktop::ImageMatcher& matcher);
 };
 
 extern CTovamoApp theApp;

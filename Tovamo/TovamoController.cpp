@@ -6,7 +6,7 @@
 #include "engine/ScriptRun.h"
 
 TovamoController::TovamoController(TovamoView& view, desktop::Desktop& desktop, std::string workFolder,
-                                   desktop::TemplateMatcher* matcher)
+                                   desktop::ImageMatcher* matcher)
     : view_(view), desktop_(desktop), workFolder_(std::move(workFolder)), matcher_(matcher) {}
 
 void TovamoController::ReloadScriptList() {

@@ -7,7 +7,7 @@
 
 namespace desktop {
 class Desktop;
-class TemplateMatcher;
+class ImageMatcher;
 }  // namespace desktop
 
 // The controls and window operations the logic needs. All text is CP932.
@@ -39,9 +39,10 @@ class TovamoView {
 
 class TovamoController {
  public:
-  // The desktop is where scripts run; a null matcher uses the engine's shared one.
+  // The desktop is where scripts run and the matcher finds their images; both are
+  // owned by the caller. Without a matcher every image search misses.
   TovamoController(TovamoView& view, desktop::Desktop& desktop, std::string workFolder,
-                   desktop::TemplateMatcher* matcher = nullptr);
+                   desktop::ImageMatcher* matcher = nullptr);
 
   // Fills the script list with the .dat files of the working folder.
   void ReloadScriptList();
@@ -65,5 +66,5 @@ class TovamoController {
   TovamoView& view_;
   desktop::Desktop& desktop_;
   std::string workFolder_;
-  desktop::TemplateMatcher* matcher_;
+  desktop::ImageMatcher* matcher_;
 };

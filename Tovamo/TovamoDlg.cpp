@@ -48,7 +48,7 @@ Widget* Control(const QWidget& dialog, int id) {
 
 }  // namespace
 
-CTovamoDlg::CTovamoDlg(desktop::Desktop& desktop, const std::string& workFolder, desktop::TemplateMatcher* matcher,
+CTovamoDlg::CTovamoDlg(desktop::Desktop& desktop, const std::string& workFolder, desktop::ImageMatcher* matcher,
                        QWidget* parent)
     // A window of its own (not a dialog tied to another window), so that the window
     // manager gives it a taskbar entry and lets it be minimised; no minimise or

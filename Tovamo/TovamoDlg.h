@@ -18,7 +18,7 @@ inline constexpr char kProgramName[] = "Tovamo";
 class CTovamoDlg : public QDialog, public TovamoView {
  public:
   // Scripts run on desktop; the list shows the .dat files of workFolder.
-  CTovamoDlg(desktop::Desktop& desktop, const std::string& workFolder, desktop::TemplateMatcher* matcher = nullptr,
+  CTovamoDlg(desktop::Desktop& desktop, const std::string& workFolder, desktop::ImageMatcher* matcher = nullptr,
              QWidget* parent = nullptr);
   ~CTovamoDlg() override;
 

@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/Desktop.h"
+#include "desktop/X11Desktop.h"
 #include "desktop/TemplateMatcher.h"
 #include "engine/EventMaker.h"
 #include "sjis/Trace.h"

@@ -8,55 +8,72 @@
 #include <new>
 #include <stdexcept>
 
-#include "desktop/TemplateMatcher.h"
+#include "desktop/ImageMatcher.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"
 
 using desktop::Desktop;
 
-// One table from keyword to procedure; its order is the comparison order.
-struct CommandTable {
-  static constexpr CEvent_Maker::Command kCommands[] = {
-      {"IMG_CLK_F", &CEvent_Maker::CmdImgClkF},   {"IMG_CLK", &CEvent_Maker::CmdImgClk},
-      {"IMG_F", &CEvent_Maker::CmdImgF},          {"IMG", &CEvent_Maker::CmdImg},
-      {"WIND_CLK", &CEvent_Maker::CmdWindClk},    {"WIND", &CEvent_Maker::CmdWind},
-      {"MOV", &CEvent_Maker::CmdMov},             {"CLK", &CEvent_Maker::CmdClk},
-      {"STR", &CEvent_Maker::CmdStr},             {"OPE_ON", &CEvent_Maker::CmdOpeOn},
-      {"OPE_OFF", &CEvent_Maker::CmdOpeOff},      {"OPE", &CEvent_Maker::CmdOpe},
-      {"WAIT", &CEvent_Maker::CmdWait},           {"DRAG", &CEvent_Maker::CmdDrag},
-      {"DROP", &CEvent_Maker::CmdDrop},           {"RCLICK", &CEvent_Maker::CmdRclick},
-      {"CHK_IMG", &CEvent_Maker::CmdChkImg},      {"CHK_NOIMG", &CEvent_Maker::CmdChkNoImg},
-      {"CHK_WIND", &CEvent_Maker::CmdChkWind},    {"CHK_NOWIND", &CEvent_Maker::CmdChkNoWind},
-      {";", &CEvent_Maker::CmdComment},
-  };
-  // The editor writes MOVE for a fixed position; it runs as MOV does. Looked up only
-  // after the keywords above, so it never shadows one of them.
-  static constexpr CEvent_Maker::Command kEditorMove = {"MOVE", &CEvent_Maker::CmdMove};
-
-  static constexpr std::array<const char*, 21> Keywords() {
-    std::array<const char*, 21> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = kCommands[i].keyword;
-    return out;
-  }
+// What sets a command apart from the others that share its procedure.
+enum CommandFlag : unsigned {
+  kClick = 1u << 0,     // clicks where it moved to
+  kMustFind = 1u << 1,  // a search that finds nothing fails the line
+  kCheck = 1u << 2,     // only checks what is on the screen; moves nothing
+  kAbsent = 1u << 3,    // with kCheck: succeeds when nothing is found
+  kKeyDown = 1u << 4,   // presses the named key
+  kKeyUp = 1u << 5,     // releases the named key
 };
-static_assert(std::size(CommandTable::kCommands) == 21);
 
-const std::array<const char*, 21> COMMAND_KEYWORDS = CommandTable::Keywords();
-const std::array<const char*, 12> KEY_NAMES = {"UP",  "DOWN", "RIGHT", "LEFT", "BS",      "RET",
-                                               "WIN", "CTRL", "ALT",   "DEL",  "PRT_SCR", "ESC"};
-const std::array<std::uint8_t, 12> KEY_CODES = {0x26, 0x28, 0x27, 0x25, 0x08, 0x0D,
-                                                0x5B, 0x11, 0x12, 0x2E, 0x2C, 0x1B};
+struct CEvent_Maker::Command {
+  const char* keyword;
+  Procedure procedure;
+  unsigned flags;
+};
+
+// Every command of the script language: a line runs the row whose keyword equals its
+// first word. A new command is one row here and, when no procedure fits, one function.
+struct CommandTable {
+  using M = CEvent_Maker;
+  static constexpr M::Command kRows[] = {
+      {"IMG_CLK_F", &M::CmdImage, kClick | kMustFind},
+      {"IMG_CLK", &M::CmdImage, kClick},
+      {"IMG_F", &M::CmdImage, kMustFind},
+      {"IMG", &M::CmdImage, 0},
+      {"WIND_CLK", &M::CmdWindow, kClick},
+      {"WIND", &M::CmdWindow, 0},
+      {"MOV", &M::CmdMove, 0},
+      {"CLK", &M::CmdClk, 0},
+      {"STR", &M::CmdStr, 0},
+      {"OPE_ON", &M::CmdOpe, kKeyDown},
+      {"OPE_OFF", &M::CmdOpe, kKeyUp},
+      {"OPE", &M::CmdOpe, kKeyDown | kKeyUp},
+      {"WAIT", &M::CmdWait, 0},
+      {"DRAG", &M::CmdDrag, 0},
+      {"DROP", &M::CmdDrop, 0},
+      {"RCLICK", &M::CmdRclick, 0},
+      {"CHK_IMG", &M::CmdImage, kCheck},
+      {"CHK_NOIMG", &M::CmdImage, kCheck | kAbsent},
+      {"CHK_WIND", &M::CmdWindow, kCheck},
+      {"CHK_NOWIND", &M::CmdWindow, kCheck | kAbsent},
+      {";", &M::CmdComment, 0},
+      {"MOVE", &M::CmdMove, 0},  // what the editor writes for a fixed position
+  };
+};
 
 namespace {
 
-// Keyword indices, in COMMAND_KEYWORDS order.
-enum : int { kImgClkF, kImgClk, kImgF, kImg, kWindClk, kWind, kChkImg = 16, kChkNoImg, kChkWind, kChkNoWind };
-
-desktop::TemplateMatcher& SharedMatcher() {
-  // Kept for the whole process so that its work memory stays warm between searches.
-  static desktop::TemplateMatcher matcher;
-  return matcher;
-}
+// Key names of OPE, OPE_ON and OPE_OFF in the order they are looked for: the first
+// name found anywhere in the argument wins.
+struct KeyName {
+  const char* name;
+  std::uint8_t code;
+};
+constexpr KeyName kKeyNames[] = {
+    {"UP", desktop::VK_UP},        {"DOWN", desktop::VK_DOWN},     {"RIGHT", desktop::VK_RIGHT},
+    {"LEFT", desktop::VK_LEFT},    {"BS", desktop::VK_BACK},       {"RET", desktop::VK_RETURN},
+    {"WIN", desktop::VK_LWIN},     {"CTRL", desktop::VK_CONTROL},  {"ALT", desktop::VK_MENU},
+    {"DEL", desktop::VK_DELETE},   {"PRT_SCR", desktop::VK_SNAPSHOT}, {"ESC", desktop::VK_ESCAPE},
+};
 
 // Reads a whole file and turns CR LF pairs into LF, as text mode does.
 bool ReadTextFile(const char* fileName, std::string& out) {
@@ -79,17 +96,7 @@ bool ReadTextFile(const char* fileName, std::string& out) {
 
 }  // namespace
 
-desktop::Desktop* ProcessDesktop(std::string* error) {
-  static std::string openError;
-  static std::unique_ptr<Desktop> desktop = desktop::OpenX11Desktop(openError);
-  if (!desktop && error) *error = openError;
-  return desktop.get();
-}
-
-CEvent_Maker::CEvent_Maker() : desktop_(ProcessDesktop()), matcher_(&SharedMatcher()) {}
-
-CEvent_Maker::CEvent_Maker(Desktop& desktop, desktop::TemplateMatcher* matcher)
-    : desktop_(&desktop), matcher_(matcher ? matcher : &SharedMatcher()) {}
+CEvent_Maker::CEvent_Maker(Desktop& desktop, desktop::ImageMatcher* matcher) : desktop_(desktop), matcher_(matcher) {}
 
 CEvent_Maker::~CEvent_Maker() = default;
 
@@ -124,14 +131,8 @@ bool CEvent_Maker::LoadScript(const char* fileName) {
 }
 
 int CEvent_Maker::RunScript() {
-  if (!desktop_) {
-    std::string error;
-    ProcessDesktop(&error);
-    m_errorText = error;
-    return -1;
-  }
   for (const std::string& line : m_commands) {
-    if (desktop_->IsKeyDown(desktop::VK_RCONTROL)) return 1;
+    if (desktop_.IsKeyDown(desktop::VK_RCONTROL)) return 1;
     trace::Printf("COMLIST: [%s]\n", line.c_str());
     const int result = ExecuteLine(line);
     if (result < 0) return result;
@@ -143,19 +144,20 @@ int CEvent_Maker::ExecuteLine(const std::string& line) {
   const std::size_t space = line.find(' ');
   const std::string word = line.substr(0, space);
   const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
-  for (const Command& command : CommandTable::kCommands) {
-    if (word == command.keyword) return command.procedure ? (this->*command.procedure)(line, argument) : -1;
+  for (const Command& command : CommandTable::kRows) {
+    if (word == command.keyword) return (this->*command.procedure)(command, line, argument);
   }
-  if (word == CommandTable::kEditorMove.keyword) return (this->*CommandTable::kEditorMove.procedure)(line, argument);
   return -1;
 }
 
 // ---------------------------------------------------------------- direct commands
 
-int CEvent_Maker::MoveTo(const char* format, const std::string& line, const std::string& argument) {
+int CEvent_Maker::CmdMove(const Command& command, const std::string& line, const std::string& argument) {
+  // The keyword, one space, then the numbers: "MOV 100 ,200" stops at the space.
+  const std::string format = std::string(command.keyword) + " %d,%d";
   int x = 0;
   int y = 0;
-  if (std::sscanf(line.c_str(), format, &x, &y) < 2) {
+  if (std::sscanf(line.c_str(), format.c_str(), &x, &y) < 2) {
     m_errorText = "STRING's ARG ERROR : " + line;
     return -1;
   }
@@ -164,43 +166,28 @@ int CEvent_Maker::MoveTo(const char* format, const std::string& line, const std:
   return 0;
 }
 
-int CEvent_Maker::CmdMov(const std::string& line, const std::string& argument) {
-  return MoveTo("MOV %d,%d", line, argument);
-}
-
-int CEvent_Maker::CmdMove(const std::string& line, const std::string& argument) {
-  return MoveTo("MOVE %d,%d", line, argument);
-}
-
-int CEvent_Maker::CmdClk(const std::string&, const std::string&) {
+int CEvent_Maker::CmdClk(const Command&, const std::string&, const std::string&) {
   m_runLog += "クリック\n";
   MouseInput(EVENT_CLICK);
   return 0;
 }
 
-int CEvent_Maker::CmdStr(const std::string& line, const std::string&) {
+int CEvent_Maker::CmdStr(const Command&, const std::string& line, const std::string&) {
   const std::string text = line.size() > 4 ? line.substr(4) : std::string();
   m_runLog += "文字列入力:" + text + "\n";
   KeyInput(EVENT_STRING, text.c_str());
   return 0;
 }
 
-int CEvent_Maker::CmdOpe(const std::string&, const std::string& argument) {
-  m_runLog += "コマンド: " + argument + "\n";
-  return KeyInput(EVENT_KEY, argument.c_str()) == 1 ? 0 : -1;
+int CEvent_Maker::CmdOpe(const Command& command, const std::string&, const std::string& argument) {
+  const bool down = command.flags & kKeyDown;
+  const bool up = command.flags & kKeyUp;
+  m_runLog += std::string("コマンド") + (down && up ? "" : down ? "ON" : "OFF") + ": " + argument + "\n";
+  const int kind = down && up ? EVENT_KEY : down ? EVENT_KEY_DOWN : EVENT_KEY_UP;
+  return KeyInput(kind, argument.c_str()) == 1 ? 0 : -1;
 }
 
-int CEvent_Maker::CmdOpeOn(const std::string&, const std::string& argument) {
-  m_runLog += "コマンドON: " + argument + "\n";
-  return KeyInput(EVENT_KEY_DOWN, argument.c_str()) == 1 ? 0 : -1;
-}
-
-int CEvent_Maker::CmdOpeOff(const std::string&, const std::string& argument) {
-  m_runLog += "コマンドOFF: " + argument + "\n";
-  return KeyInput(EVENT_KEY_UP, argument.c_str()) == 1 ? 0 : -1;
-}
-
-int CEvent_Maker::CmdWait(const std::string& line, const std::string& argument) {
+int CEvent_Maker::CmdWait(const Command&, const std::string& line, const std::string& argument) {
   int milliseconds = 0;
   if (std::sscanf(line.c_str(), "WAIT %d", &milliseconds) < 1) {
     trace::Write("Wait 秒数取得　失敗");
@@ -212,140 +199,106 @@ int CEvent_Maker::CmdWait(const std::string& line, const std::string& argument) 
   return 0;
 }
 
-int CEvent_Maker::CmdDrag(const std::string&, const std::string&) {
+int CEvent_Maker::CmdDrag(const Command&, const std::string&, const std::string&) {
   m_runLog += "左ボタン押す\n";
   MouseInput(EVENT_LEFT_DOWN);
   return 0;
 }
 
-int CEvent_Maker::CmdDrop(const std::string&, const std::string&) {
+int CEvent_Maker::CmdDrop(const Command&, const std::string&, const std::string&) {
   m_runLog += "左ボタン離す\n";
   MouseInput(EVENT_LEFT_UP);
   return 0;
 }
 
-int CEvent_Maker::CmdRclick(const std::string&, const std::string&) {
+int CEvent_Maker::CmdRclick(const Command&, const std::string&, const std::string&) {
   m_runLog += "右クリック\n";
   MouseInput(EVENT_RIGHT_CLICK);
   return 0;
 }
 
-int CEvent_Maker::CmdComment(const std::string&, const std::string&) { return 0; }
+int CEvent_Maker::CmdComment(const Command&, const std::string&, const std::string&) { return 0; }
 
 // ---------------------------------------------------------------- search commands
 
-int CEvent_Maker::CmdImage(int index, const std::string& line, const std::string& argument) {
-  if (index == kImg) trace::Printf("画像に移動\n");
+int CEvent_Maker::CmdImage(const Command& command, const std::string& line, const std::string& argument) {
+  const bool click = command.flags & kClick;
+  const bool mustFind = command.flags & kMustFind;
+  const bool check = command.flags & kCheck;
+  const bool absent = command.flags & kAbsent;
+  // Only the plain IMG traces its search; only IMG and IMG_F report a bad argument.
+  const bool plain = !click && !mustFind && !check;
+  if (plain) trace::Printf("画像に移動\n");
   int n = 0;
   SearchRect rect;
   double threshold = 0.0;
   if (std::sscanf(argument.c_str(), "%d,%d,%d,%d,%d,%lf", &n, &rect.left, &rect.top, &rect.right, &rect.bottom,
                   &threshold) < 6) {
-    if (index == kImg || index == kImgF) m_errorText = "STRING's ARG ERROR : " + line;
+    if (!click && !check) m_errorText = "STRING's ARG ERROR : " + line;
     return -1;
   }
   char path[260];
   std::snprintf(path, sizeof path, "Images\\%d.bmp", n);
-  if (index == kImg) trace::Printf("%sのマッチングを開始\n", path);
+  if (plain) trace::Printf("%sのマッチングを開始\n", path);
 
   int x = 0;
   int y = 0;
   double score = 0.0;
   const bool found = FindImageOnScreen(&x, &y, &score, &rect, path);
-  static constexpr const char* kLogText[] = {
-      "を検索し、クリック\n",
-      "を検索し、クリック(マッチしない場合は無視)\n",
-      "を検索し、移動\n",
-      "を検索し、移動(マッチしない場合は無視)\n",
-  };
-  if (index == kChkImg) m_runLog += std::string(path) + "を検索\n";
-  else if (index == kChkNoImg) m_runLog += std::string(path) + "が無いことを検索\n";
-  else m_runLog += std::string(path) + kLogText[index];
+  const char* logText = check   ? (absent ? "が無いことを検索\n" : "を検索\n")
+                        : click ? (mustFind ? "を検索し、クリック\n" : "を検索し、クリック(マッチしない場合は無視)\n")
+                                : (mustFind ? "を検索し、移動\n" : "を検索し、移動(マッチしない場合は無視)\n");
+  m_runLog += std::string(path) + logText;
 
   // NaN in either value compares false, so it is no hit.
   const bool hit = found && score * 100.0 > threshold;
-  char text[300];
-  switch (index) {
-    case kImgClkF:
-    case kImgClk:
-      if (!hit) return index == kImgClk ? 0 : -1;
-      MouseInput(EVENT_MOVE, x, y);
-      MouseInput(EVENT_CLICK);
-      return 0;
-    case kImgF:
-    case kImg:
-      if (!hit) {
-        if (index == kImg) return 0;
-        m_errorText = std::string("Can't find Image ") + path;
-        return -1;
-      }
-      MouseInput(EVENT_MOVE, x, y);
-      return 0;
-    case kChkImg:
-      if (hit) return 0;
-      std::snprintf(text, sizeof text, "Can't find like Images\\%d.bmp ", n);
-      m_errorText = text;
-      return -1;
-    default:  // kChkNoImg
-      if (!hit) return 0;
-      std::snprintf(text, sizeof text, "Find like Images\\%d.bmp ", n);
-      m_errorText = text;
-      return -1;
+  if (check) {
+    if (hit != absent) return 0;
+    char text[300];
+    std::snprintf(text, sizeof text, absent ? "Find like Images\\%d.bmp " : "Can't find like Images\\%d.bmp ", n);
+    m_errorText = text;
+    return -1;
   }
+  if (!hit) {
+    if (!mustFind) return 0;
+    // IMG_CLK_F fails without an error text.
+    if (!click) m_errorText = std::string("Can't find Image ") + path;
+    return -1;
+  }
+  MouseInput(EVENT_MOVE, x, y);
+  if (click) MouseInput(EVENT_CLICK);
+  return 0;
 }
 
-int CEvent_Maker::CmdImgClkF(const std::string& l, const std::string& a) { return CmdImage(kImgClkF, l, a); }
-int CEvent_Maker::CmdImgClk(const std::string& l, const std::string& a) { return CmdImage(kImgClk, l, a); }
-int CEvent_Maker::CmdImgF(const std::string& l, const std::string& a) { return CmdImage(kImgF, l, a); }
-int CEvent_Maker::CmdImg(const std::string& l, const std::string& a) { return CmdImage(kImg, l, a); }
-int CEvent_Maker::CmdChkImg(const std::string& l, const std::string& a) { return CmdImage(kChkImg, l, a); }
-int CEvent_Maker::CmdChkNoImg(const std::string& l, const std::string& a) { return CmdImage(kChkNoImg, l, a); }
-
-int CEvent_Maker::CmdWindow(int index, const std::string& line) {
-  const std::size_t cut = std::strlen(COMMAND_KEYWORDS[static_cast<std::size_t>(index)]) + 1;
+int CEvent_Maker::CmdWindow(const Command& command, const std::string& line, const std::string&) {
+  const bool click = command.flags & kClick;
+  const bool check = command.flags & kCheck;
+  const bool absent = command.flags & kAbsent;
+  const std::size_t cut = std::strlen(command.keyword) + 1;
   const std::string title = line.size() > cut ? line.substr(cut) : std::string();
   // Stays 0 when the window's rectangle cannot be read after it was found.
   int topLeft[2] = {0, 0};
   int bottomRight[2] = {0, 0};
-  const bool found = desktop_ && FindWindowByTitle(*desktop_, title.c_str(), topLeft, bottomRight) == 1;
+  const bool found = FindWindowByTitle(desktop_, title.c_str(), topLeft, bottomRight) == 1;
+  const std::string logLine = "ウィンドウ[" + title + "]";
+  if (check) {
+    m_runLog += logLine + (absent ? "が無いことを検索\n" : "を検索\n");
+    if (found != absent) return 0;
+    m_errorText = (absent ? "Find Window " : "Can't find Window ") + title;
+    return -1;
+  }
+  if (!found) {
+    m_errorText = "Can't find Window " + title;
+    return -1;
+  }
   const int x = (topLeft[0] + bottomRight[0]) / 2;
   const int y = topLeft[1] + 2;
-  const std::string logLine = "ウィンドウ[" + title + "]";
-  switch (index) {
-    case kWind:
-    case kWindClk:
-      if (!found) {
-        m_errorText = "Can't find Window " + title;
-        return -1;
-      }
-      if (index == kWind) {
-        m_runLog += logLine + "を検索し、移動\n";
-        trace::Printf("%d, %dに移動します\n", x, y);
-        MouseInput(EVENT_MOVE, x, y);
-      } else {
-        trace::Printf("%d, %dをクリックします\n", x, y);
-        m_runLog += logLine + "を検索し、クリック\n";
-        MouseInput(EVENT_MOVE, x, y);
-        MouseInput(EVENT_CLICK);
-      }
-      return 0;
-    case kChkWind:
-      m_runLog += logLine + "を検索\n";
-      if (found) return 0;
-      m_errorText = "Can't find Window " + title;
-      return -1;
-    default:  // kChkNoWind
-      m_runLog += logLine + "が無いことを検索\n";
-      if (!found) return 0;
-      m_errorText = "Find Window " + title;
-      return -1;
-  }
+  m_runLog += logLine + (click ? "を検索し、クリック\n" : "を検索し、移動\n");
+  trace::Printf(click ? "%d, %dをクリックします\n" : "%d, %dに移動します\n", x, y);
+  MouseInput(EVENT_MOVE, x, y);
+  if (click) MouseInput(EVENT_CLICK);
+  return 0;
 }
-
-int CEvent_Maker::CmdWindClk(const std::string& l, const std::string&) { return CmdWindow(kWindClk, l); }
-int CEvent_Maker::CmdWind(const std::string& l, const std::string&) { return CmdWindow(kWind, l); }
-int CEvent_Maker::CmdChkWind(const std::string& l, const std::string&) { return CmdWindow(kChkWind, l); }
-int CEvent_Maker::CmdChkNoWind(const std::string& l, const std::string&) { return CmdWindow(kChkNoWind, l); }
 
 // ---------------------------------------------------------------- input
 
@@ -353,30 +306,30 @@ int CEvent_Maker::MouseInput(int kind, int x, int y) {
   using namespace desktop;
   switch (kind) {
     case EVENT_MOVE: {
-      const int width = desktop_->GetSystemMetrics(SM_CXSCREEN);
-      const int height = desktop_->GetSystemMetrics(SM_CYSCREEN);
+      const int width = desktop_.GetSystemMetrics(SM_CXSCREEN);
+      const int height = desktop_.GetSystemMetrics(SM_CYSCREEN);
       // A point off the screen goes to the nearest screen pixel.
       const auto normalise = [](int v, int size) -> std::uint32_t {
         if (size <= 0) return 0;
         v = std::clamp(v, 0, size - 1);
         return static_cast<std::uint32_t>(v) * kNormalisedMax / static_cast<std::uint32_t>(size);
       };
-      desktop_->MouseEvent(MOUSE_MOVE | MOUSE_ABSOLUTE, normalise(x, width), normalise(y, height));
+      desktop_.MouseEvent(MOUSE_MOVE | MOUSE_ABSOLUTE, normalise(x, width), normalise(y, height));
       return 0;
     }
     case EVENT_CLICK:
-      desktop_->MouseEvent(MOUSE_LEFTDOWN, 0, 0);
-      desktop_->MouseEvent(MOUSE_LEFTUP, 0, 0);
+      desktop_.MouseEvent(MOUSE_LEFTDOWN, 0, 0);
+      desktop_.MouseEvent(MOUSE_LEFTUP, 0, 0);
       return 0;
     case EVENT_LEFT_DOWN:
-      desktop_->MouseEvent(MOUSE_LEFTDOWN, 0, 0);
+      desktop_.MouseEvent(MOUSE_LEFTDOWN, 0, 0);
       return 0;
     case EVENT_LEFT_UP:
-      desktop_->MouseEvent(MOUSE_LEFTUP, 0, 0);
+      desktop_.MouseEvent(MOUSE_LEFTUP, 0, 0);
       return 0;
     case EVENT_RIGHT_CLICK:
-      desktop_->MouseEvent(MOUSE_RIGHTDOWN, 0, 0);
-      desktop_->MouseEvent(MOUSE_RIGHTUP, 0, 0);
+      desktop_.MouseEvent(MOUSE_RIGHTDOWN, 0, 0);
+      desktop_.MouseEvent(MOUSE_RIGHTUP, 0, 0);
       return 0;
     default:
       return -1;
@@ -387,8 +340,8 @@ int CEvent_Maker::KeyInput(int kind, const char* text) {
   using namespace desktop;
   if (kind == EVENT_STRING) {
     const auto press = [this](std::uint8_t vk) {
-      desktop_->KeyEvent(vk, false);
-      desktop_->KeyEvent(vk, true);
+      desktop_.KeyEvent(vk, false);
+      desktop_.KeyEvent(vk, true);
     };
     int count = 0;
     for (const char* p = text; *p; ++p, ++count) {
@@ -407,9 +360,9 @@ int CEvent_Maker::KeyInput(int kind, const char* text) {
       } else if (c == '-') {
         press(VK_SUBTRACT);
       } else if (c == '?' || c == '!') {
-        desktop_->KeyEvent(VK_SHIFT, false);
+        desktop_.KeyEvent(VK_SHIFT, false);
         press(c == '?' ? std::uint8_t{VK_DIVIDE} : std::uint8_t{'1'});
-        desktop_->KeyEvent(VK_SHIFT, true);
+        desktop_.KeyEvent(VK_SHIFT, true);
       } else if (c == ',') {
         press(VK_SEPARATOR);
       } else if (c == '.') {
@@ -421,10 +374,10 @@ int CEvent_Maker::KeyInput(int kind, const char* text) {
     return count;
   }
   if (kind < EVENT_KEY || kind > EVENT_KEY_UP) return 0;
-  for (std::size_t i = 0; i < KEY_NAMES.size(); ++i) {
-    if (!std::strstr(text, KEY_NAMES[i])) continue;
-    if (kind != EVENT_KEY_UP) desktop_->KeyEvent(KEY_CODES[i], false);
-    if (kind != EVENT_KEY_DOWN) desktop_->KeyEvent(KEY_CODES[i], true);
+  for (const KeyName& key : kKeyNames) {
+    if (!std::strstr(text, key.name)) continue;
+    if (kind != EVENT_KEY_UP) desktop_.KeyEvent(key.code, false);
+    if (kind != EVENT_KEY_DOWN) desktop_.KeyEvent(key.code, true);
     return 1;
   }
   return -1;
@@ -432,21 +385,21 @@ int CEvent_Maker::KeyInput(int kind, const char* text) {
 
 int CEvent_Maker::Wait(int milliseconds) {
   // A negative count waits no time: the count must never become an endless wait.
-  if (milliseconds > 0) desktop_->Sleep(static_cast<std::uint32_t>(milliseconds));
+  if (milliseconds > 0) desktop_.Sleep(static_cast<std::uint32_t>(milliseconds));
   return 0;
 }
 
 // ---------------------------------------------------------------- screen
 
 bool CEvent_Maker::CaptureScreenRect(desktop::Image& out, const SearchRect& rect) {
-  const int screenWidth = desktop_->GetSystemMetrics(desktop::SM_CXSCREEN);
-  const int screenHeight = desktop_->GetSystemMetrics(desktop::SM_CYSCREEN);
+  const int screenWidth = desktop_.GetSystemMetrics(desktop::SM_CXSCREEN);
+  const int screenHeight = desktop_.GetSystemMetrics(desktop::SM_CYSCREEN);
   // Only the size is limited; the origin stays where the script put it. Computed in
   // 64 bits so that extreme coordinates cannot overflow.
   const int w = static_cast<int>(std::min<long long>(screenWidth, static_cast<long long>(rect.right) - rect.left));
   const int h = static_cast<int>(std::min<long long>(screenHeight, static_cast<long long>(rect.bottom) - rect.top));
   trace::Printf("画像サイズ: %d, %d\n", w, h);
-  return desktop_->CaptureScreen(rect.left, rect.top, w, h, out);
+  return desktop_.CaptureScreen(rect.left, rect.top, w, h, out);
 }
 
 bool CEvent_Maker::FindImageOnScreen(int* x, int* y, double* score, const SearchRect* rect, const char* file) {
@@ -458,7 +411,7 @@ bool CEvent_Maker::FindImageOnScreen(int* x, int* y, double* score, const Search
   // Script texts name the template with a backslash; the file system wants "/".
   std::string path(file);
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (!matcher_->LoadTemplate(path) || matcher_->TemplateWidth() > screen.width ||
+  if (!matcher_ || !matcher_->LoadTemplate(path) || matcher_->TemplateWidth() > screen.width ||
       matcher_->TemplateHeight() > screen.height) {
     trace::Printf("失敗(%sが読み込めません)\n", file);
     return false;

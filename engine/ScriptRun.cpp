@@ -28,7 +28,7 @@ std::string BuildLogBlock(const std::string& name, const std::string& runLog, in
 }
 
 ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& name,
-                                  desktop::TemplateMatcher* matcher) {
+                                  desktop::ImageMatcher* matcher) {
   ScriptRunResult out;
   CEvent_Maker engine(desktop, matcher);
   trace::Printf("%sを読み込み\n", name.c_str());

@@ -1,11 +1,12 @@
 // tovamo-run: replays scripts without the window, for terminals and CI.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "desktop/Desktop.h"
-#include "engine/EventMaker.h"
+#include "desktop/DesktopLoader.h"
+#include "desktop/TemplateMatcher.h"
 #include "engine/ScriptRun.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"
@@ -55,15 +56,17 @@ int main(int argc, char** argv) {
 
   trace::SetOutput(stderr);
   std::string error;
-  desktop::Desktop* desktop = ProcessDesktop(&error);
+  const std::unique_ptr<desktop::Desktop> desktop = desktop::OpenDesktop(error);
   if (!desktop) {
     std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
     return kUsage;
   }
+  // One matcher for all the scripts, so that its work memory stays warm.
+  desktop::TemplateMatcher matcher;
 
   int status = kAllSucceeded;
   for (const std::string& name : scripts) {
-    const ScriptRunResult run = RunScriptFileWith(*desktop, name);
+    const ScriptRunResult run = RunScriptFileWith(*desktop, name, &matcher);
     if (!run.loaded) {
       PrintUtf8(stderr, "tovamo-run: cannot load " + name + "\n");
       status = kNotLoaded;

@@ -10,7 +10,7 @@
 #include "X11Input.h"
 #include "X11Screen.h"
 #include "X11Windows.h"
-#include "desktop/Desktop.h"
+#include "desktop/X11Desktop.h"
 
 namespace desktop {
 namespace {

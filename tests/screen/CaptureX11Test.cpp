@@ -12,7 +12,7 @@
 #include <string>
 
 #include "XTestWindows.h"
-#include "desktop/Desktop.h"
+#include "desktop/X11Desktop.h"
 #include "engine/EventMaker.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"

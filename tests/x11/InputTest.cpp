@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "X11TestUtil.h"
-#include "desktop/Desktop.h"
+#include "desktop/X11Desktop.h"
 #include "engine/EventMaker.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"

@@ -1,10 +1,10 @@
 // The desktop as the script engine sees it: synthetic input, the key state, the
 // top-level windows and the screen's pixels. Backends: X11 (the real desktop) and
-// in-memory (unit tests). No X11 or OpenCV type appears here.
+// in-memory (unit tests); the programs open one through desktop/DesktopLoader.h.
+// No X11 or OpenCV type appears here.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,9 +111,5 @@ class Desktop {
   bool leftHeld_ = false;
   bool rightHeld_ = false;
 };
-
-// The desktop of this process: the X display that $DISPLAY names. Returns null and
-// fills error with one line when no display can be opened.
-std::unique_ptr<Desktop> OpenX11Desktop(std::string& error);
 
 }  // namespace desktop

@@ -2,7 +2,6 @@
 // desktop, collecting a run log and, on failure, an error text (CP932 bytes).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "desktop/Image.h"
 
 namespace desktop {
-class TemplateMatcher;
+class ImageMatcher;
 }
 
 // The input actions of KeyInput (0..3) and MouseInput (4..8).
@@ -35,21 +34,14 @@ struct SearchRect {
   int bottom = 0;
 };
 
-// The command keywords in table order (the order in which a command word is compared).
-extern const std::array<const char*, 21> COMMAND_KEYWORDS;
-// Key names and their virtual-key codes; the first name found in an argument wins.
-extern const std::array<const char*, 12> KEY_NAMES;
-extern const std::array<std::uint8_t, 12> KEY_CODES;
-
 // The longest line the loader keeps; longer lines arrive in pieces of this size.
 constexpr std::size_t kMaxLineBytes = 1023;
 
 class CEvent_Maker {
  public:
-  // Uses the process's X11 desktop (see ProcessDesktop).
-  CEvent_Maker();
-  // Uses the given desktop; the matcher defaults to the process's shared one.
-  explicit CEvent_Maker(desktop::Desktop& desktop, desktop::TemplateMatcher* matcher = nullptr);
+  // Runs on the given desktop and searches images with the given matcher, both owned
+  // by the caller. Without a matcher no template can be loaded, so image searches miss.
+  explicit CEvent_Maker(desktop::Desktop& desktop, desktop::ImageMatcher* matcher = nullptr);
   virtual ~CEvent_Maker();
   CEvent_Maker(const CEvent_Maker&) = delete;
   CEvent_Maker& operator=(const CEvent_Maker&) = delete;
@@ -75,41 +67,26 @@ class CEvent_Maker {
   std::string m_errorText;
 
  private:
-  using Procedure = int (CEvent_Maker::*)(const std::string& line, const std::string& argument);
-  struct Command {
-    const char* keyword;
-    Procedure procedure;  // null: the keyword has no procedure
-  };
+  struct Command;
   friend struct CommandTable;
+  using Procedure = int (CEvent_Maker::*)(const Command& command, const std::string& line,
+                                          const std::string& argument);
 
-  int CmdImage(int index, const std::string& line, const std::string& argument);
-  int CmdImgClkF(const std::string& line, const std::string& argument);
-  int CmdImgClk(const std::string& line, const std::string& argument);
-  int CmdImgF(const std::string& line, const std::string& argument);
-  int CmdImg(const std::string& line, const std::string& argument);
-  int CmdChkImg(const std::string& line, const std::string& argument);
-  int CmdChkNoImg(const std::string& line, const std::string& argument);
-  int CmdWindow(int index, const std::string& line);
-  int CmdWindClk(const std::string& line, const std::string& argument);
-  int CmdWind(const std::string& line, const std::string& argument);
-  int CmdChkWind(const std::string& line, const std::string& argument);
-  int CmdChkNoWind(const std::string& line, const std::string& argument);
-  int CmdMov(const std::string& line, const std::string& argument);
-  int CmdMove(const std::string& line, const std::string& argument);
-  int CmdClk(const std::string& line, const std::string& argument);
-  int CmdStr(const std::string& line, const std::string& argument);
-  int CmdOpe(const std::string& line, const std::string& argument);
-  int CmdOpeOn(const std::string& line, const std::string& argument);
-  int CmdOpeOff(const std::string& line, const std::string& argument);
-  int CmdWait(const std::string& line, const std::string& argument);
-  int CmdDrag(const std::string& line, const std::string& argument);
-  int CmdDrop(const std::string& line, const std::string& argument);
-  int CmdRclick(const std::string& line, const std::string& argument);
-  int CmdComment(const std::string& line, const std::string& argument);
-  int MoveTo(const char* format, const std::string& line, const std::string& argument);
+  // One procedure a row of the command table; the row's flags say which variant runs.
+  int CmdImage(const Command& command, const std::string& line, const std::string& argument);
+  int CmdWindow(const Command& command, const std::string& line, const std::string& argument);
+  int CmdMove(const Command& command, const std::string& line, const std::string& argument);
+  int CmdClk(const Command& command, const std::string& line, const std::string& argument);
+  int CmdStr(const Command& command, const std::string& line, const std::string& argument);
+  int CmdOpe(const Command& command, const std::string& line, const std::string& argument);
+  int CmdWait(const Command& command, const std::string& line, const std::string& argument);
+  int CmdDrag(const Command& command, const std::string& line, const std::string& argument);
+  int CmdDrop(const Command& command, const std::string& line, const std::string& argument);
+  int CmdRclick(const Command& command, const std::string& line, const std::string& argument);
+  int CmdComment(const Command& command, const std::string& line, const std::string& argument);
 
-  desktop::Desktop* desktop_;
-  desktop::TemplateMatcher* matcher_;
+  desktop::Desktop& desktop_;
+  desktop::ImageMatcher* matcher_;
 };
 
 // The record that FindWindowByTitle hands to the enumeration callback.
@@ -124,7 +101,3 @@ bool EnumWindowsByTitleProc(const desktop::TopLevelWindow& window, WindowSearch*
 // Finds the top-level window whose title (its first 99 bytes) contains title, the
 // last one in enumeration order. 1 with both pairs written, 0 with neither touched.
 int FindWindowByTitle(desktop::Desktop& desktop, const char* title, int top_left[2], int bottom_right[2]);
-
-// The process's X11 desktop, opened on first use; null (with error set) when no
-// display can be opened.
-desktop::Desktop* ProcessDesktop(std::string* error = nullptr);

@@ -7,7 +7,7 @@
 
 namespace desktop {
 class Desktop;
-class TemplateMatcher;
+class ImageMatcher;
 }  // namespace desktop
 
 struct ScriptRunResult {
@@ -20,7 +20,7 @@ struct ScriptRunResult {
 // Loads name (relative to the current folder) into a fresh engine and runs it, with
 // the traces "%sを読み込み\n" and ".. %s\n". The engine is gone when this returns.
 ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& name,
-                                  desktop::TemplateMatcher* matcher = nullptr);
+                                  desktop::ImageMatcher* matcher = nullptr);
 
 // The block that one run adds to the log: opening line, run log, stop line or
 // failure text, closing line.

@@ -1,0 +1,40 @@
+# tovamo_forbid_links(target regex): fails the configure step when anything the target
+# links, directly or through other targets, has a name that matches regex. Run at the
+# end of the configure step so that targets defined later are followed too.
+function(tovamo_forbid_links target regex)
+  # A deferred call reads variables when it runs, so the values are written into it now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [=[${CMAKE_SOURCE_DIR}]=] CALL _tovamo_check_links [=[${target}]=] [=[${regex}]=])")
+endfunction()
+
+function(_tovamo_check_links target regex)
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending item)
+    # $<LINK_ONLY:x> is how a static library hands on its private links.
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${item}")
+    if(item MATCHES "${regex}")
+      message(FATAL_ERROR "${target} must not link ${item}; the links followed: ${seen}")
+    endif()
+    if(TARGET ${item})
+      get_target_property(type ${item} TYPE)
+      set(links "")
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(direct ${item} LINK_LIBRARIES)
+        if(direct)
+          list(APPEND links ${direct})
+        endif()
+      endif()
+      get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+      if(interface)
+        list(APPEND links ${interface})
+      endif()
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+endfunction()
