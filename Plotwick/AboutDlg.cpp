@@ -2,10 +2,12 @@
 
 #include <QPushButton>
 
-#include "DialogBuilder.h"
+#include "AppIcon.h"
+#include "gui/DialogBuilder.h"
+#include "plotwick/Resources.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  const plotwick::BuiltDialog built = plotwick::BuildDialog(*this, plotwick::kAboutDialog);
-  auto* ok = static_cast<QPushButton*>(built.controls.at(plotwick::IDOK));
+  const gui::BuiltDialog built = gui::BuildDialog(*this, plotwick::kAboutDialog, plotwick::AppIcon());
+  auto* ok = static_cast<QPushButton*>(built.Control(plotwick::IDOK));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "AppIcon.h"
 #include "plotwick/Resources.h"
 
 using namespace plotwick;
@@ -25,7 +26,7 @@ void FillList(QComboBox* combo, const std::array<const char*, N>& texts) {
 }  // namespace
 
 CDlgEditDlg::CDlgEditDlg(QWidget* parent) : QDialog(parent) {
-  built_ = BuildDialog(*this, kStepDialog);
+  built_ = gui::BuildDialog(*this, kStepDialog, AppIcon());
   FillList(Combo(IDC_MOUSE_ACTION), kMouseActionTexts);
   FillList(Combo(IDC_SPECIAL_KEY), kSpecialKeyTexts);
   FillList(Combo(IDC_CHECK_SHOWN), kCheckShownTexts);
@@ -39,10 +40,7 @@ int CDlgEditDlg::DoModal() {
   return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
-QWidget* CDlgEditDlg::Control(int id) const {
-  const auto found = built_.controls.find(id);
-  return found == built_.controls.end() ? nullptr : found->second;
-}
+QWidget* CDlgEditDlg::Control(int id) const { return built_.Control(id); }
 
 QComboBox* CDlgEditDlg::Combo(int id) const { return static_cast<QComboBox*>(Control(id)); }
 QLineEdit* CDlgEditDlg::Edit(int id) const { return static_cast<QLineEdit*>(Control(id)); }

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "DialogBuilder.h"
+#include "gui/DialogBuilder.h"
 #include "plotwick/StepDialogLogic.h"
 #include "plotwick/TestStep.h"
 
@@ -42,5 +42,5 @@ class CDlgEditDlg : public QDialog {
   std::array<bool, 3> RadioStates(const std::array<int, 3>& ids) const;
   void SetRadioStates(const std::array<int, 3>& ids, const std::array<bool, 3>& states);
 
-  plotwick::BuiltDialog built_;
+  gui::BuiltDialog built_;
 };

@@ -90,7 +90,7 @@ class TableListView final : public ListView {
   QTableWidget* table_;
 };
 
-QPushButton* Button(const BuiltDialog& built, int id) { return static_cast<QPushButton*>(built.controls.at(id)); }
+QPushButton* Button(const gui::BuiltDialog& built, int id) { return static_cast<QPushButton*>(built.Control(id)); }
 
 // The file dialogs' default extension without its dot, as Qt wants it.
 QString DefaultSuffix() { return gui::ToQString(std::string(kDefaultExtension).substr(1)); }
@@ -98,8 +98,8 @@ QString DefaultSuffix() { return gui::ToQString(std::string(kDefaultExtension).s
 }  // namespace
 
 CPlotwickDlg::CPlotwickDlg(QWidget* parent) : QDialog(parent) {
-  built_ = BuildDialog(*this, kMainDialog);
   setWindowIcon(AppIcon());
+  built_ = gui::BuildDialog(*this, kMainDialog, AppIcon());
   listView_ = std::make_unique<TableListView>(List());
   editor_ = std::make_unique<StepListEditor>(*listView_);
   connect(Button(built_, IDC_ADD_STEP), &QPushButton::clicked, this, [this] { OnAddStep(); });
@@ -116,10 +116,7 @@ CPlotwickDlg::CPlotwickDlg(QWidget* parent) : QDialog(parent) {
 
 CPlotwickDlg::~CPlotwickDlg() = default;
 
-QWidget* CPlotwickDlg::Control(int id) const {
-  const auto found = built_.controls.find(id);
-  return found == built_.controls.end() ? nullptr : found->second;
-}
+QWidget* CPlotwickDlg::Control(int id) const { return built_.Control(id); }
 
 QTableWidget* CPlotwickDlg::List() const { return static_cast<QTableWidget*>(Control(IDC_STEP_LIST)); }
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "DialogBuilder.h"
+#include "gui/DialogBuilder.h"
 #include "plotwick/StepListEditor.h"
 
 class QTableWidget;
@@ -36,7 +36,7 @@ class CPlotwickDlg : public QDialog {
  private:
   bool RunStepDialog(const plotwick::StepList& steps, int editIndex, plotwick::TestStep& result);
 
-  plotwick::BuiltDialog built_;
+  gui::BuiltDialog built_;
   std::unique_ptr<plotwick::ListView> listView_;
   std::unique_ptr<plotwick::StepListEditor> editor_;
 };

@@ -2,34 +2,36 @@
 
 namespace {
 
-constexpr ControlTemplate kMainControls[] = {
-    {IDOK, "IDOK", ControlKind::PushButton, "OK", 7, 7, 50, 14, kDefaultButton | kHidden | kDisabled},
-    {IDCANCEL, "IDCANCEL", ControlKind::PushButton, "終了", 197, 248, 50, 14, 0},
-    {IDC_STATIC, "repeatCountLabel", ControlKind::StaticText, "繰り返し回数\r\n(0で無限)", 7, 19, 49, 23,
-     kCentred | kHidden},
-    {IDC_START, "IDC_START", ControlKind::PushButton, "開始", 7, 248, 50, 14, 0},
-    {IDC_REPEAT_COUNT, "IDC_REPEAT_COUNT", ControlKind::Edit, "", 62, 17, 40, 14, kDigitsOnly | kHidden},
-    {IDC_STATIC, "stopHint", ControlKind::StaticText, "停止には右CTRLを長押ししてください", 14, 43, 102, 8, kHidden},
-    {IDC_TEST_BMP, "IDC_TEST_BMP", ControlKind::PushButton, "1.bmpでテスト", 197, 57, 50, 14, kHidden},
-    {IDC_PLEASE, "IDC_PLEASE", ControlKind::PushButton, "おねがい＞＜", 197, 29, 50, 14, kHidden},
-    {IDC_RELOAD, "IDC_RELOAD", ControlKind::PushButton, "設定ファイル再読み込み", 173, 7, 74, 16, kHidden},
-    {IDC_SCRIPT_LIST, "IDC_SCRIPT_LIST", ControlKind::ComboBox, "", 26, 217, 82, 108, 0},
-    {IDC_RUN_IN_ORDER, "IDC_RUN_IN_ORDER", ControlKind::CheckBox, "順番に実行", 121, 221, 49, 10, 0},
-    {IDC_LOG, "IDC_LOG", ControlKind::MultiEdit, "", 7, 7, 229, 204, 0},
-    {IDC_REPEAT, "IDC_REPEAT", ControlKind::CheckBox, "繰り返し(右CTRLで停止)", 121, 235, 87, 10, 0},
-    {IDC_CLEAR_LOG, "IDC_CLEAR_LOG", ControlKind::PushButton, "ログ削除", 208, 223, 39, 14, 0},
+using gui::ControlClass;
+using gui::kNoId;
+
+constexpr gui::ControlTemplate kMainControls[] = {
+    {IDOK, ControlClass::PushButton, "OK", 7, 7, 50, 14, gui::kStyleDefault | gui::kStyleHidden | gui::kStyleDisabled},
+    {IDCANCEL, ControlClass::PushButton, "終了", 197, 248, 50, 14, 0},
+    {kNoId, ControlClass::Static, "繰り返し回数\r\n(0で無限)", 7, 19, 49, 23, gui::kStyleCentred | gui::kStyleHidden},
+    {IDC_START, ControlClass::PushButton, "開始", 7, 248, 50, 14, 0},
+    {IDC_REPEAT_COUNT, ControlClass::Edit, "", 62, 17, 40, 14, gui::kStyleDigitsOnly | gui::kStyleHidden},
+    {kNoId, ControlClass::Static, "停止には右CTRLを長押ししてください", 14, 43, 102, 8, gui::kStyleHidden},
+    {IDC_TEST_BMP, ControlClass::PushButton, "1.bmpでテスト", 197, 57, 50, 14, gui::kStyleHidden},
+    {IDC_PLEASE, ControlClass::PushButton, "おねがい＞＜", 197, 29, 50, 14, gui::kStyleHidden},
+    {IDC_RELOAD, ControlClass::PushButton, "設定ファイル再読み込み", 173, 7, 74, 16, gui::kStyleHidden},
+    {IDC_SCRIPT_LIST, ControlClass::ComboBox, nullptr, 26, 217, 82, 108, 0},
+    {IDC_RUN_IN_ORDER, ControlClass::CheckBox, "順番に実行", 121, 221, 49, 10, 0},
+    {IDC_LOG, ControlClass::Edit, "", 7, 7, 229, 204, gui::kStyleMultiLine},
+    {IDC_REPEAT, ControlClass::CheckBox, "繰り返し(右CTRLで停止)", 121, 235, 87, 10, 0},
+    {IDC_CLEAR_LOG, ControlClass::PushButton, "ログ削除", 208, 223, 39, 14, 0},
 };
 
-constexpr ControlTemplate kAboutControls[] = {
-    {IDC_STATIC, "icon", ControlKind::Icon, "", 14, 14, 21, 20, 0},
-    {IDC_STATIC, "version", ControlKind::StaticText, "Tovamo, Version 1.0", 42, 14, 114, 8, 0},
-    {IDOK, "IDOK", ControlKind::PushButton, "OK", 113, 41, 50, 14, kDefaultButton},
+constexpr gui::ControlTemplate kAboutControls[] = {
+    {kNoId, ControlClass::Icon, nullptr, 14, 14, 21, 20, 0},
+    {kNoId, ControlClass::Static, "Tovamo, Version 1.0", 42, 14, 114, 8, 0},
+    {IDOK, ControlClass::PushButton, "OK", 113, 41, 50, 14, gui::kStyleDefault},
 };
 
 }  // namespace
 
-std::span<const ControlTemplate> MainDialogControls() { return kMainControls; }
-std::span<const ControlTemplate> AboutDialogControls() { return kAboutControls; }
+const gui::DialogTemplate kMainDialog = {IDD_TOVAMO_DIALOG, "Tovamo", 254, 269, "MS UI Gothic", 9, kMainControls};
+const gui::DialogTemplate kAboutDialog = {IDD_ABOUTBOX, "バージョン情報 Tovamo", 170, 62, "MS UI Gothic", 9,
+                                          kAboutControls};
 
-const char kAboutCaption[] = "バージョン情報 Tovamo";
 const char kAboutEntry[] = "バージョン情報 Tovamo(&A)...";

@@ -8,7 +8,6 @@ constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDD_TOVAMO_DIALOG = 102;
 constexpr int IDR_MAINFRAME = 128;  // the program's icon
 
-constexpr int IDC_STATIC = -1;  // controls without an identifier
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDC_START = 1000;
@@ -27,17 +26,9 @@ constexpr int IDC_CLEAR_LOG = 1009;
 // files that include Qt cannot be, as the standard library's headers hold characters
 // that CP932 lacks).
 
-#include <span>
+#include "gui/DialogTemplate.h"
 
-#include "DialogTemplate.h"
+extern const gui::DialogTemplate kMainDialog;   // 102, the main window
+extern const gui::DialogTemplate kAboutDialog;  // 100, the about box
 
-// Dialog 102 (the main window) and dialog 100 (the about box), in template order.
-std::span<const ControlTemplate> MainDialogControls();
-std::span<const ControlTemplate> AboutDialogControls();
-inline constexpr int kMainDialogWidth = 254;
-inline constexpr int kMainDialogHeight = 269;
-inline constexpr int kAboutDialogWidth = 170;
-inline constexpr int kAboutDialogHeight = 62;
-
-extern const char kAboutCaption[];  // the about box's caption
-extern const char kAboutEntry[];    // string 101: the about entry of the window's menu
+extern const char kAboutEntry[];  // string 101: the about entry of the window's menu

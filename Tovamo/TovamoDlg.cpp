@@ -17,10 +17,10 @@
 #include <memory>
 
 #include "AboutDlg.h"
-#include "DialogTemplate.h"
 #include "Resource.h"
 #include "TovamoIcon.h"
 #include "engine/ScriptRun.h"
+#include "gui/DialogBuilder.h"
 #include "gui/GuiCommon.h"
 
 namespace {
@@ -43,7 +43,7 @@ void WaitFor(Done done, int timeoutMs) {
 
 template <typename Widget>
 Widget* Control(const QWidget& dialog, int id) {
-  return static_cast<Widget*>(FindControl(dialog, id));
+  return static_cast<Widget*>(gui::FindControl(dialog, id));
 }
 
 }  // namespace
@@ -57,15 +57,11 @@ CTovamoDlg::CTovamoDlg(desktop::Desktop& desktop, const std::string& workFolder,
                           Qt::WindowCloseButtonHint),
       controller_(*this, desktop, workFolder, matcher) {
   setObjectName(QStringLiteral("IDD_TOVAMO_DIALOG"));
-  setProperty(kControlIdProperty, IDD_TOVAMO_DIALOG);
-  setWindowTitle(gui::ToQString(kProgramName));
   const QIcon icon = TovamoIcon();
   setWindowIcon(icon);
-  setFont(gui::DialogFont(9));
-  const gui::DialogUnits units(font());
-  CreateControls(*this, MainDialogControls(), units, icon);
-  SetDialogSize(*this, kMainDialogWidth, kMainDialogHeight, units);
-  CentreOnScreen(*this);
+  gui::BuildDialog(*this, kMainDialog, icon);
+  // Centred on the screen when created.
+  gui::PlaceOnScreen(*this, nullptr);
 
   scriptList_ = Control<QComboBox>(*this, IDC_SCRIPT_LIST);
   runInOrder_ = Control<QCheckBox>(*this, IDC_RUN_IN_ORDER);

@@ -4,7 +4,8 @@
 namespace plotwick {
 namespace {
 
-using K = ControlKind;
+using K = gui::ControlClass;
+using namespace gui;
 
 constexpr ControlTemplate kAboutControls[] = {
     {kNoId, K::Icon, nullptr, 12, 17, 21, 20, kStyleNone},
@@ -26,14 +27,14 @@ constexpr ControlTemplate kMainControls[] = {
 
 constexpr ControlTemplate kStepControls[] = {
     {kNoId, K::Static, "イベント番号", 24, 42, 41, 8, kStyleNone},
-    {IDC_COPY_LIST, K::DropDownList, nullptr, 66, 39, 64, 154, kStyleNone},
+    {IDC_COPY_LIST, K::ComboBox, nullptr, 66, 39, 64, 154, kStyleNone},
     {kNoId, K::Static, "からコピー", 135, 43, 31, 8, kStyleNone},
     {IDC_COPY_FROM, K::PushButton, "実行", 167, 40, 50, 14, kStyleNone},
     {kNoId, K::GroupBox, "イベント", 23, 55, 257, 167, kStyleNone},
     {IDC_EVENT_MOUSE, K::RadioButton, "マウス操作", 36, 71, 50, 10, kStyleGroup},
     {IDC_EVENT_KEYTEXT, K::RadioButton, "キーボード入力", 36, 164, 65, 10, kStyleNone},
     {IDC_EVENT_SPECIAL, K::RadioButton, "キーボード特殊入力", 36, 197, 81, 10, kStyleNone},
-    {IDC_MOUSE_ACTION, K::DropDownList, nullptr, 90, 66, 125, 109, kStyleGroup},
+    {IDC_MOUSE_ACTION, K::ComboBox, nullptr, 90, 66, 125, 109, kStyleGroup},
     {kNoId, K::GroupBox, "場所", 62, 86, 203, 68, kStyleNone},
     {IDC_LOC_POSITION, K::RadioButton, "位置", 73, 101, 32, 10, kStyleGroup},
     {IDC_LOC_IMAGE, K::RadioButton, "画像一致", 73, 119, 48, 10, kStyleNone},
@@ -43,7 +44,7 @@ constexpr ControlTemplate kStepControls[] = {
     {IDC_EVENT_IMAGE, K::Edit, nullptr, 130, 118, 70, 14, kStyleDigitsOnly},
     {IDC_EVENT_TITLE, K::Edit, nullptr, 130, 136, 88, 14, kStyleNone},
     {IDC_KEY_TEXT, K::Edit, nullptr, 100, 162, 126, 14, kStyleNone},
-    {IDC_SPECIAL_KEY, K::DropDownList, nullptr, 120, 196, 102, 154, kStyleNone},
+    {IDC_SPECIAL_KEY, K::ComboBox, nullptr, 120, 196, 102, 154, kStyleNone},
     {kNoId, K::Static, "｜｜｜｜｜｜↓", 129, 231, 9, 33, kStyleNone},
     {IDC_WAIT1, K::Edit, nullptr, 164, 238, 40, 14, kStyleDigitsOnly},
     {kNoId, K::Static, "ms", 210, 245, 10, 8, kStyleNone},
@@ -54,7 +55,7 @@ constexpr ControlTemplate kStepControls[] = {
     {IDC_CHECK_IMAGE_TEXT, K::Edit, nullptr, 106, 291, 67, 14, kStyleGroup | kStyleDigitsOnly},
     {IDC_CHECK_TITLE_TEXT, K::Edit, nullptr, 106, 307, 88, 14, kStyleNone},
     {kNoId, K::Static, "が", 143, 329, 8, 8, kStyleNone},
-    {IDC_CHECK_SHOWN, K::DropDownList, nullptr, 158, 326, 72, 47, kStyleNone},
+    {IDC_CHECK_SHOWN, K::ComboBox, nullptr, 158, 326, 72, 47, kStyleNone},
     {kNoId, K::Static, "｜｜｜｜｜｜↓", 129, 357, 9, 33, kStyleNone},
     {IDC_WAIT2, K::Edit, nullptr, 164, 361, 40, 14, kStyleDigitsOnly},
     {kNoId, K::Static, "ms", 210, 369, 10, 8, kStyleNone},
@@ -68,9 +69,9 @@ constexpr ControlTemplate kStepControls[] = {
 
 }  // namespace
 
-const DialogTemplate kAboutDialog = {100, "バージョン情報 Plotwick", 235, 55, 9, kAboutControls};
-const DialogTemplate kMainDialog = {102, "テストケースの編集", 431, 321, 9, kMainControls};
-const DialogTemplate kStepDialog = {129, "Dialog", 305, 406, 8, kStepControls};
+const DialogTemplate kAboutDialog = {100, "バージョン情報 Plotwick", 235, 55, "MS UI Gothic", 9, kAboutControls};
+const DialogTemplate kMainDialog = {102, "テストケースの編集", 431, 321, "MS UI Gothic", 9, kMainControls};
+const DialogTemplate kStepDialog = {129, "Dialog", 305, 406, "MS Shell Dlg", 8, kStepControls};
 
 const std::array<const char*, kMouseActionCount> kMouseActionTexts = {
     "移動", "クリック", "ダブルクリック", "右ボタンクリック", "右ボタンダブルクリック", "左ボタン押す", "左ボタン離す",

@@ -93,7 +93,7 @@ TEST(StepDialogWidget, HasEveryControlOfItsTemplateInPlace) {
       ++statics;
     }
     ASSERT_NE(widget, nullptr) << control.id << " " << (control.text ? sjis::ToUtf8(control.text) : "");
-    const bool list = control.kind == ControlKind::DropDownList;
+    const bool list = control.controlClass == gui::ControlClass::ComboBox;
     EXPECT_EQ(widget->geometry(), units.Rect(control.x, control.y, control.width, list ? 14 : control.height))
         << control.id;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -115,9 +115,9 @@ TEST(StepDialogWidget, FillsItsListsInFieldOrder) {
   };
   EXPECT_EQ(
       items(IDC_MOUSE_ACTION),
-      U("移動,クリック,ダブルクリック,右ボタンクリック,右ボタンダブルクリック,左ボタン押す,左ボタン離す").split(','));
-  EXPECT_EQ(items(IDC_SPECIAL_KEY), U("↑,↓,→,←,BackSpace,Enter,Windows,Ctrl,Alt,Del,Prt Screen,Esc").split(','));
-  EXPECT_EQ(items(IDC_CHECK_SHOWN), U("表示されない,表示される").split(','));
+      U("移動,クリック,ダブルクリック,右ボタンクリック,右ボタンダブルクリック,左ボタン押す,左ボタン離す").split(QLatin1Char(',')));
+  EXPECT_EQ(items(IDC_SPECIAL_KEY), U("↑,↓,→,←,BackSpace,Enter,Windows,Ctrl,Alt,Del,Prt Screen,Esc").split(QLatin1Char(',')));
+  EXPECT_EQ(items(IDC_CHECK_SHOWN), U("表示されない,表示される").split(QLatin1Char(',')));
 }
 
 TEST(StepDialogWidget, RadioGroupsAreExclusiveOnlyWithinThemselves) {
@@ -143,11 +143,11 @@ TEST(StepDialogWidget, NumberFieldsTakeDigitsOnly) {
   for (int id : {IDC_POS_X, IDC_POS_Y, IDC_EVENT_IMAGE, IDC_WAIT1, IDC_CHECK_IMAGE_TEXT, IDC_WAIT2}) {
     auto* edit = Child<QLineEdit>(&dialog, id);
     edit->clear();
-    QTest::keyClicks(edit, "-1a2 3");
+    QTest::keyClicks(edit, U("-1a2 3"));
     EXPECT_EQ(edit->text(), U("123")) << id;
   }
   auto* title = Child<QLineEdit>(&dialog, IDC_EVENT_TITLE);
-  QTest::keyClicks(title, "-1a");
+  QTest::keyClicks(title, U("-1a"));
   EXPECT_EQ(title->text(), U("-1a"));
 }
 
@@ -228,7 +228,7 @@ StepList MemoSteps(int count) {
 }
 
 TEST_F(MainWindowTest, ShowsNineColumnsWithTheirWidthsGridLinesAndWholeRowSingleSelection) {
-  const QStringList headings = U("番号,種類,イベント,イベント詳細,待ち1,結果,結果詳細,待ち2,メモ").split(',');
+  const QStringList headings = U("番号,種類,イベント,イベント詳細,待ち1,結果,結果詳細,待ち2,メモ").split(QLatin1Char(','));
   const QList<int> widths = {30, 60, 50, 100, 30, 50, 70, 30, 120};
   ASSERT_EQ(List()->columnCount(), 9);
   for (int c = 0; c < 9; ++c) {
@@ -326,27 +326,27 @@ TEST_F(MainWindowTest, MovingAndDeletingKeepNumbersAndMoveTheSelection) {
   Load(MemoSteps(3));
   SelectRow(2);
   ClickButton(&window_, IDC_MOVE_UP);
-  EXPECT_EQ(ColumnTexts(0), U("0,1,2").split(','));
-  EXPECT_EQ(ColumnTexts(8), U("m0,m2,m1").split(','));
+  EXPECT_EQ(ColumnTexts(0), U("0,1,2").split(QLatin1Char(',')));
+  EXPECT_EQ(ColumnTexts(8), U("m0,m2,m1").split(QLatin1Char(',')));
   EXPECT_EQ(SelectedRows(), QList<int>{1});
   ClickButton(&window_, IDC_MOVE_UP);
   ClickButton(&window_, IDC_MOVE_UP);
-  EXPECT_EQ(ColumnTexts(8), U("m2,m0,m1").split(','));
+  EXPECT_EQ(ColumnTexts(8), U("m2,m0,m1").split(QLatin1Char(',')));
   EXPECT_EQ(SelectedRows(), QList<int>{0});
   ClickButton(&window_, IDC_MOVE_DOWN);
-  EXPECT_EQ(ColumnTexts(8), U("m0,m2,m1").split(','));
+  EXPECT_EQ(ColumnTexts(8), U("m0,m2,m1").split(QLatin1Char(',')));
   EXPECT_EQ(SelectedRows(), QList<int>{1});
 
   ClickButton(&window_, IDC_DELETE_STEP);
-  EXPECT_EQ(ColumnTexts(0), U("0,1").split(','));
-  EXPECT_EQ(ColumnTexts(8), U("m0,m1").split(','));
+  EXPECT_EQ(ColumnTexts(0), U("0,1").split(QLatin1Char(',')));
+  EXPECT_EQ(ColumnTexts(8), U("m0,m1").split(QLatin1Char(',')));
   EXPECT_TRUE(SelectedRows().isEmpty());
   EXPECT_EQ(window_.Steps().Size(), 2u);
 
   // Nothing selected: nothing changes.
   ClickButton(&window_, IDC_DELETE_STEP);
   ClickButton(&window_, IDC_MOVE_DOWN);
-  EXPECT_EQ(ColumnTexts(8), U("m0,m1").split(','));
+  EXPECT_EQ(ColumnTexts(8), U("m0,m1").split(QLatin1Char(',')));
 }
 
 TEST_F(MainWindowTest, ShowsTheRowTextsOfEachKind) {
@@ -378,10 +378,10 @@ TEST_F(MainWindowTest, ShowsTheRowTextsOfEachKind) {
   Load(steps);
 
   const QList<QStringList> expected = {
-      U("0|マウス|ダブルクリック|位置: 120, 45|0|なし||0|").split('|'),
-      U("1|マウス|移動|画像: 7|0|画像|8|0|").split('|'),
-      U("2|キーボード|文字列入力|HELLO|5|ウィンドウ|完了|6|挨拶").split('|'),
-      U("3|キーボード|特殊入力|ESC|0|なし||0|").split('|'),
+      U("0|マウス|ダブルクリック|位置: 120, 45|0|なし||0|").split(QLatin1Char('|')),
+      U("1|マウス|移動|画像: 7|0|画像|8|0|").split(QLatin1Char('|')),
+      U("2|キーボード|文字列入力|HELLO|5|ウィンドウ|完了|6|挨拶").split(QLatin1Char('|')),
+      U("3|キーボード|特殊入力|ESC|0|なし||0|").split(QLatin1Char('|')),
   };
   for (int row = 0; row < 4; ++row) {
     QStringList texts;

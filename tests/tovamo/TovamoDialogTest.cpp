@@ -17,7 +17,7 @@
 #include <chrono>
 
 #include "AboutDlg.h"
-#include "DialogTemplate.h"
+#include "gui/DialogBuilder.h"
 #include "Resource.h"
 #include "TovamoTestUtil.h"
 
@@ -58,6 +58,14 @@ QString TextOf(QWidget* widget) {
   return QString();
 }
 
+// The label among parent's direct children whose text is utf8.
+QLabel* LabelWithText(const QWidget& parent, const char* utf8) {
+  for (auto* label : parent.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (label->text() == QString::fromUtf8(utf8)) return label;
+  }
+  return nullptr;
+}
+
 using MainDialogTest = DialogFixture;
 
 TEST_F(MainDialogTest, ControlsFollowTheTemplate) {
@@ -75,7 +83,7 @@ TEST_F(MainDialogTest, ControlsFollowTheTemplate) {
     const ExpectedControl& want = kDialog102[i];
     QWidget* got = children[static_cast<qsizetype>(i)];
     SCOPED_TRACE(testing::Message() << "control " << i << " (" << want.id << ")");
-    EXPECT_EQ(got->property(kControlIdProperty).toInt(), want.id);
+    EXPECT_EQ(got->property(gui::kControlIdProperty).toInt(), want.id);
     EXPECT_STREQ(got->metaObject()->className(), want.className);
     EXPECT_EQ(TextOf(got), QString::fromUtf8(want.text));
     EXPECT_EQ(got->isVisible(), want.visible);
@@ -94,31 +102,31 @@ TEST_F(MainDialogTest, ControlsFollowTheTemplate) {
 
 TEST_F(MainDialogTest, ControlsHaveTheirStyles) {
   Open();
-  auto* ok = static_cast<QPushButton*>(FindControl(*dialog, IDOK));
+  auto* ok = static_cast<QPushButton*>(gui::FindControl(*dialog, IDOK));
   EXPECT_TRUE(ok->isDefault());
 
-  auto* list = static_cast<QComboBox*>(FindControl(*dialog, IDC_SCRIPT_LIST));
+  auto* list = static_cast<QComboBox*>(gui::FindControl(*dialog, IDC_SCRIPT_LIST));
   EXPECT_FALSE(list->isEditable());
   EXPECT_GT(list->maxVisibleItems(), 5);
 
-  auto* log = static_cast<QPlainTextEdit*>(FindControl(*dialog, IDC_LOG));
+  auto* log = static_cast<QPlainTextEdit*>(gui::FindControl(*dialog, IDC_LOG));
   EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_FALSE(log->isReadOnly());
 
   for (const int id : {IDC_RUN_IN_ORDER, IDC_REPEAT}) {
-    auto* check = static_cast<QCheckBox*>(FindControl(*dialog, id));
+    auto* check = static_cast<QCheckBox*>(gui::FindControl(*dialog, id));
     EXPECT_FALSE(check->isChecked());
     check->click();  // automatic: a click ticks it without help
     EXPECT_TRUE(check->isChecked());
   }
 
-  auto* count = static_cast<QLineEdit*>(FindControl(*dialog, IDC_REPEAT_COUNT));
+  auto* count = static_cast<QLineEdit*>(gui::FindControl(*dialog, IDC_REPEAT_COUNT));
   QTest::keyClicks(count, QStringLiteral("1a2-3"));
   EXPECT_EQ(count->text(), QStringLiteral("123"));
 
-  auto* label = dialog->findChild<QLabel*>(QStringLiteral("repeatCountLabel"));
+  auto* label = LabelWithText(*dialog, "繰り返し回数\n(0で無限)");
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
 }
@@ -127,10 +135,10 @@ TEST_F(MainDialogTest, TabVisitsTheVisibleControlsInTemplateOrder) {
   Open();
   dialog->show();
   std::vector<int> order;
-  QWidget* start = FindControl(*dialog, IDCANCEL);
+  QWidget* start = gui::FindControl(*dialog, IDCANCEL);
   QWidget* w = start;
   do {
-    if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w->property(kControlIdProperty).toInt());
+    if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w->property(gui::kControlIdProperty).toInt());
     w = w->nextInFocusChain();
   } while (w != start && order.size() < 20);
   EXPECT_EQ(order, (std::vector<int>{IDCANCEL, IDC_START, IDC_SCRIPT_LIST, IDC_RUN_IN_ORDER, IDC_LOG, IDC_REPEAT,
@@ -180,13 +188,13 @@ TEST_F(MainDialogTest, ListsTheDatFilesSortedIgnoringCaseWithNothingSelected) {
   for (int i = 0; i < dialog->ScriptCount(); ++i) got.push_back(dialog->ScriptAt(i));
   EXPECT_EQ(got, want);
   EXPECT_EQ(dialog->SelectedScript(), -1);
-  auto* list = static_cast<QComboBox*>(FindControl(*dialog, IDC_SCRIPT_LIST));
+  auto* list = static_cast<QComboBox*>(gui::FindControl(*dialog, IDC_SCRIPT_LIST));
   EXPECT_EQ(list->itemText(3), QStringLiteral("B.dat"));
 
   // A file made later shows up only on a reload, which rebuilds the list once over.
   folder.Write("0.dat", "CLK\n");
   EXPECT_EQ(dialog->ScriptCount(), 5);
-  static_cast<QPushButton*>(FindControl(*dialog, IDC_RELOAD))->click();
+  static_cast<QPushButton*>(gui::FindControl(*dialog, IDC_RELOAD))->click();
   ASSERT_EQ(dialog->ScriptCount(), 6);
   EXPECT_EQ(dialog->ScriptAt(0), "0.dat");
   EXPECT_EQ(dialog->SelectedScript(), -1);
@@ -197,7 +205,7 @@ TEST_F(MainDialogTest, AddedNamesTakeTheirSortedPlaceAndKeepTheSelection) {
   folder.Write("b.dat", "");
   folder.Write("d.dat", "");
   Open();
-  auto* list = static_cast<QComboBox*>(FindControl(*dialog, IDC_SCRIPT_LIST));
+  auto* list = static_cast<QComboBox*>(gui::FindControl(*dialog, IDC_SCRIPT_LIST));
   list->setCurrentIndex(1);  // d.dat
   dialog->AddScript("C.dat");
   dialog->AddScript("A.dat");
@@ -222,7 +230,7 @@ class LogBoxTest : public DialogFixture {
     DialogFixture::SetUp();
     Open();
     dialog->show();
-    log = static_cast<QPlainTextEdit*>(FindControl(*dialog, IDC_LOG));
+    log = static_cast<QPlainTextEdit*>(gui::FindControl(*dialog, IDC_LOG));
   }
   QPlainTextEdit* log = nullptr;
 };
@@ -250,7 +258,7 @@ TEST_F(LogBoxTest, BlocksFollowWhatTheUserTypedWithCrLfLineEnds) {
 TEST_F(LogBoxTest, ClearingEmptiesTheBoxAndTheNextBlockStandsAlone) {
   dialog->AppendToLog("one\n");
   QTest::keyClicks(log, QStringLiteral("typed"));
-  static_cast<QPushButton*>(FindControl(*dialog, IDC_CLEAR_LOG))->click();
+  static_cast<QPushButton*>(gui::FindControl(*dialog, IDC_CLEAR_LOG))->click();
   EXPECT_EQ(dialog->LogText(), "");
   dialog->AppendToLog("two\n");
   EXPECT_EQ(dialog->LogText(), "two\r\n");
@@ -296,7 +304,7 @@ void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
 
 const ExitCase kExitCases[] = {
     {"Esc", [](CTovamoDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, true},
-    {"ExitButton", [](CTovamoDlg& d) { static_cast<QPushButton*>(FindControl(d, IDCANCEL))->click(); }, true},
+    {"ExitButton", [](CTovamoDlg& d) { static_cast<QPushButton*>(gui::FindControl(d, IDCANCEL))->click(); }, true},
     {"CloseBox", [](CTovamoDlg& d) { d.close(); }, true},
     // The default button OK is hidden and disabled: Enter does nothing.
     {"Enter", [](CTovamoDlg& d) { QTest::keyClick(&d, Qt::Key_Return); }, false},
@@ -341,15 +349,15 @@ TEST_F(MainDialogTest, AboutEntryOpensTheModalAboutBox) {
     EXPECT_EQ(box->windowTitle(), QString::fromUtf8("バージョン情報 Tovamo"));
     const gui::DialogUnits units(gui::DialogFont(9));
     EXPECT_EQ(box->size(), QSize(units.X(170), units.Y(62)));
-    auto* version = box->findChild<QLabel*>(QStringLiteral("version"));
+    auto* version = LabelWithText(*box, "Tovamo, Version 1.0");
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), QStringLiteral("Tovamo, Version 1.0"));
     EXPECT_EQ(version->geometry(), units.Rect(42, 14, 114, 8));
-    auto* icon = box->findChild<QLabel*>(QStringLiteral("icon"));
+    auto* icon = qobject_cast<QLabel*>(box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0));
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(icon->pixmap().isNull());
     EXPECT_EQ(icon->pos(), units.Rect(14, 14, 1, 1).topLeft());
-    auto* ok = static_cast<QPushButton*>(FindControl(*box, IDOK));
+    auto* ok = static_cast<QPushButton*>(gui::FindControl(*box, IDOK));
     EXPECT_TRUE(ok->isDefault());
     EXPECT_EQ(ok->geometry(), units.Rect(113, 41, 50, 14));
     ok->click();
@@ -385,7 +393,7 @@ TEST_F(MainDialogTest, OnlyTheAboutCommandOpensABox) {
 TEST_F(MainDialogTest, ContextMenusOfferTheAboutEntry) {
   Open();
   dialog->show();
-  auto* log = static_cast<QPlainTextEdit*>(FindControl(*dialog, IDC_LOG));
+  auto* log = static_cast<QPlainTextEdit*>(gui::FindControl(*dialog, IDC_LOG));
   for (QWidget* target : {static_cast<QWidget*>(dialog.get()), log->viewport()}) {
     SCOPED_TRACE(target->objectName().toStdString());
     QList<QAction*> actions;

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <sstream>
 
-#include "DialogTemplate.h"
+#include "gui/DialogBuilder.h"
 #include "Resource.h"
 #include "TovamoTestUtil.h"
 #include "sjis/Trace.h"
@@ -126,10 +126,10 @@ TEST_P(StartTest, RunsAsThePressOfStartSays) {
   for (const File& f : c.files) folder.Write(f.name, f.text);
   Open();
   dialog->show();
-  auto* list = static_cast<QComboBox*>(FindControl(*dialog, IDC_SCRIPT_LIST));
+  auto* list = static_cast<QComboBox*>(gui::FindControl(*dialog, IDC_SCRIPT_LIST));
   if (c.selected) list->setCurrentIndex(list->findText(QString::fromUtf8(c.selected)));
-  if (c.runInOrder) static_cast<QAbstractButton*>(FindControl(*dialog, IDC_RUN_IN_ORDER))->click();
-  if (c.repeat) static_cast<QAbstractButton*>(FindControl(*dialog, IDC_REPEAT))->click();
+  if (c.runInOrder) static_cast<QAbstractButton*>(gui::FindControl(*dialog, IDC_RUN_IN_ORDER))->click();
+  if (c.repeat) static_cast<QAbstractButton*>(gui::FindControl(*dialog, IDC_REPEAT))->click();
   if (c.removeFile) folder.Remove(c.removeFile);
   if (c.stopAfterQueries >= 0) desk.PressKeyAfterQueries(desktop::VK_RCONTROL, c.stopAfterQueries);
   // Text the user typed stays in front of the blocks; the expected log starts after it.
@@ -137,7 +137,7 @@ TEST_P(StartTest, RunsAsThePressOfStartSays) {
   const std::string typed = dialog->LogText();
 
   trace::Capture traces;
-  QTest::mouseClick(FindControl(*dialog, IDC_START), Qt::LeftButton);
+  QTest::mouseClick(gui::FindControl(*dialog, IDC_START), Qt::LeftButton);
 
   EXPECT_EQ(timeline, c.timeline);
   EXPECT_EQ(U(dialog->LogText()), U(typed) + c.log);
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartTest, ::testing::ValuesIn(kRunCases),
 TEST_F(DialogFixture, TracesOfOneRunAreTheEnginesBetweenTheLoadingLines) {
   folder.Write("a.dat", "CLK\n");
   Open();
-  static_cast<QComboBox*>(FindControl(*dialog, IDC_SCRIPT_LIST))->setCurrentIndex(0);
+  static_cast<QComboBox*>(gui::FindControl(*dialog, IDC_SCRIPT_LIST))->setCurrentIndex(0);
   trace::Capture traces;
   dialog->OnStart();
   EXPECT_EQ(U(traces.Text()), "a.datを読み込み\nCOM: [CLK]\nCOMLIST: [CLK]\n.. 成功\nCOMLIST: [CLK]\n");

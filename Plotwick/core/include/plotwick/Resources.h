@@ -5,39 +5,14 @@
 #include <array>
 #include <span>
 
+#include "gui/DialogTemplate.h"
 #include "plotwick/TestStep.h"
 
 namespace plotwick {
 
-enum class ControlKind { Static, Icon, PushButton, GroupBox, RadioButton, DropDownList, Edit, ListView };
-
-// Style bits of a control.
-enum ControlStyle : unsigned {
-  kStyleNone = 0,
-  kStyleGroup = 1u << 0,       // starts a group (radio buttons: an exclusive group of their own)
-  kStyleDigitsOnly = 1u << 1,  // an edit that takes digits only
-  kStyleDefault = 1u << 2,     // the default push button
-  kStyleHidden = 1u << 3,
-  kStyleDisabled = 1u << 4,
-};
-
-constexpr int kNoId = -1;  // controls that nothing refers to
-
-struct ControlTemplate {
-  int id;
-  ControlKind kind;
-  const char* text;  // nullptr: no text
-  int x, y, width, height;
-  unsigned style;
-};
-
-struct DialogTemplate {
-  int id;
-  const char* caption;
-  int width, height;
-  int fontPoints;
-  std::span<const ControlTemplate> controls;
-};
+using gui::ControlTemplate;
+using gui::DialogTemplate;
+using gui::kNoId;
 
 extern const DialogTemplate kAboutDialog;  // 100
 extern const DialogTemplate kMainDialog;   // 102
