@@ -2,10 +2,10 @@
 
 #include "AppIcon.h"
 #include "PlotwickDlg.h"
+#include "gui/GuiCommon.h"
 
 CPlotwickApp::CPlotwickApp(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName(QStringLiteral("Plotwick"));
-  setWindowIcon(plotwick::AppIcon());
+  gui::SetUpApplication(*this, QStringLiteral("Plotwick"), plotwick::AppIcon());
 }
 
 bool CPlotwickApp::InitInstance() {

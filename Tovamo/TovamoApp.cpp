@@ -44,8 +44,7 @@ int CTovamoApp::Run(int argc, char** argv) {
   // One matcher for every run of the session, so that its work memory stays warm.
   desktop::TemplateMatcher matcher;
   QApplication app(argc, argv);
-  QApplication::setApplicationName(gui::ToQString(kProgramName));
-  QApplication::setWindowIcon(TovamoIcon());
+  gui::SetUpApplication(app, gui::ToQString(kProgramName), TovamoIcon());
   InitInstance(*desktop, matcher);
   return 0;
 }

@@ -1,34 +1,82 @@
 #include "gui/GuiCommon.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QMessageBox>
+#include <QRawFont>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "sjis/Sjis.h"
 
 namespace gui {
 
+void SetUpApplication(QApplication& app, const QString& name, const QIcon& icon) {
+  QApplication::setApplicationName(name);
+  QApplication::setWindowIcon(icon);
+  // The programs are Japanese on any locale; Qt would pick its texts by the locale.
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
 QString ToQString(const std::string& cp932) { return QString::fromStdString(sjis::ToUtf8(cp932)); }
 
 std::string FromQString(const QString& text) { return sjis::FromUtf8(text.toStdString()); }
 
 QFont DialogFont(int points) {
-  QFont font(QStringLiteral("Noto Sans CJK JP"));
+  // The Japanese Windows UI fonts are as high as their em, ascent and descent
+  // together. IPA P Gothic has their metrics; the CJK fonts that Qt would pick
+  // otherwise are half as high again, which makes every dialog that much taller.
+  QFont font(QStringLiteral("IPAPGothic"));
+  font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(points);
   return font;
 }
 
+namespace {
+
+// The font's ascent plus descent in pixels, as its horizontal header gives them.
+// Qt's own ascent and descent take the larger of those and the OS/2 table's
+// clipping values, which for IPA P Gothic add a pixel that the font's design lacks.
+int FontHeight(const QFont& font) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray hhea = raw.isValid() ? raw.fontTable("hhea") : QByteArray();
+  if (hhea.size() >= 8 && raw.unitsPerEm() > 0) {
+    const auto be16 = [&hhea](int at) {
+      return static_cast<std::int16_t>((static_cast<unsigned char>(hhea[at]) << 8) |
+                                       static_cast<unsigned char>(hhea[at + 1]));
+    };
+    const double units = static_cast<double>(be16(4)) - static_cast<double>(be16(6));
+    return static_cast<int>(std::lround(units * raw.pixelSize() / raw.unitsPerEm()));
+  }
+  const QFontMetricsF metrics(font);
+  return static_cast<int>(std::lround(metrics.ascent() + metrics.descent()));
+}
+
+}  // namespace
+
 DialogUnits::DialogUnits(const QFont& font) {
   const QFontMetrics metrics(font);
-  // The average width of the 52 Latin letters, rounded, and the font's line height.
+  // As the Windows dialog manager computes them: the average width of the 52 Latin
+  // letters, rounded, and the font's height (ascent plus descent, no line gap).
   const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   baseWidth_ = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
-  baseHeight_ = metrics.height();
+  baseHeight_ = FontHeight(font);
 }
 
 int DialogUnits::X(int units) const { return units * baseWidth_ / 4; }

@@ -12,6 +12,8 @@ packages=(
   libgtest-dev                          # unit and integration tests
   xvfb openbox x11-utils xauth          # the private display of the tests and the main job
   fonts-noto-cjk                        # Japanese texts on screen
+  fonts-ipafont-gothic                  # the dialog font: the metrics of the Japanese Windows UI fonts
+  qt6-translations-l10n                 # Qt's own dialogs (file dialogs) in Japanese
   qt6-base-dev qt6-base-dev-tools libgl-dev  # the Tovamo and Plotwick windows
   imagemagick                           # screenshots
   "$@"

@@ -8,11 +8,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -22,8 +25,10 @@
 
 #include "AboutDlg.h"
 #include "DlgEditDlg.h"
+#include "PlotwickApp.h"
 #include "PlotwickDlg.h"
 #include "PlotwickTestUtil.h"
+#include "gui/DialogBuilder.h"
 #include "gui/GuiCommon.h"
 #include "plotwick/Resources.h"
 #include "plotwick/StepFile.h"
@@ -152,6 +157,58 @@ TEST(StepDialogWidget, NumberFieldsTakeDigitsOnly) {
 }
 
 // A test case on disk and a main window to load it into.
+// A 1366x768 screen less a 40 px panel, and a window frame with a 30 px caption and
+// 4 px borders.
+TEST(StepDialogWidget, FitsA1366x768ScreenWithOkAndCancelInSight) {
+  CDlgEditDlg dialog;
+  const QRect workArea(0, 0, 1366, 768 - 40);
+  const QPoint client(4, 30);
+  const QSize frame = dialog.size() + QSize(2 * client.x(), client.y() + client.x());
+  const QPoint at = gui::PlaceWithin(frame, workArea, workArea);
+  EXPECT_TRUE(workArea.contains(QRect(at, frame))) << dialog.height();
+  for (int id : {IDOK, IDCANCEL}) {
+    EXPECT_TRUE(workArea.contains(Child(&dialog, id)->geometry().translated(at + client))) << id;
+  }
+}
+
+// Each text fits where the style draws it, at the size the dialog units come from.
+void ExpectTextsFit(const QDialog& dialog) {
+  for (QWidget* widget : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    QString text;
+    int room = 0;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (dynamic_cast<gui::StackedLabel*>(label)) continue;
+      text = label->text();
+      room = label->contentsRect().width();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      const auto contents = qobject_cast<QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                                               : QStyle::SE_PushButtonContents;
+      text = button->text();
+      room = button->style()->subElementRect(contents, &option, button).width();
+    } else {
+      continue;
+    }
+    EXPECT_LE(widget->fontMetrics().horizontalAdvance(text), room) << text.toStdString();
+    EXPECT_EQ(widget->font().pointSize(), dialog.font().pointSize()) << text.toStdString();
+  }
+}
+
+TEST(StepDialogWidget, TextsFitTheirControlsAtTheDialogFont) {
+  CDlgEditDlg dialog;
+  dialog.show();
+  EXPECT_EQ(dialog.font().pointSize(), kStepDialog.fontPoints);
+  ExpectTextsFit(dialog);
+}
+
+TEST(PlotwickApp, FileDialogsSpeakJapanese) {
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog.windowTitle(), U("名前を付けて保存"));
+}
+
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -429,6 +486,8 @@ TEST_F(MainWindowTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsEverything) {
   EXPECT_EQ(List()->rowCount(), 2);
 }
 
+TEST_F(MainWindowTest, TextsFitTheirControlsAtTheDialogFont) { ExpectTextsFit(window_); }
+
 TEST_F(MainWindowTest, TheContextMenuOpensTheAboutBox) {
   QAction* about = nullptr;
   for (QAction* action : window_.actions()) {
@@ -461,7 +520,8 @@ TEST_F(MainWindowTest, EscapeAndTheExitButtonCloseTheWindow) {
 int main(int argc, char** argv) {
   // Listing the tests at build time happens without a display, too.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  // The program's own application object, set up as the program sets it up.
+  CPlotwickApp app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

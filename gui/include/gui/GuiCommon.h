@@ -8,9 +8,16 @@
 #include <functional>
 #include <string>
 
+class QApplication;
+class QIcon;
 class QWidget;
 
 namespace gui {
+
+// What both programs set up once their application object exists: name and icon,
+// and Qt's own Japanese translations whatever the locale, so that the dialogs Qt
+// draws (file dialogs, the standard buttons) speak the programs' language.
+void SetUpApplication(QApplication& app, const QString& name, const QIcon& icon);
 
 // CP932 bytes <-> widget text.
 QString ToQString(const std::string& cp932);
