@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libopencv-dev                         # the template matcher
+  libopencv-dev                         # the template matcher's float filter
+  libstb-dev                            # the template bitmap decoder
   libx11-dev libxtst-dev libxext-dev    # Xlib, XTest, MIT-SHM
   libx11-xcb-dev                        # pipelined window-title requests
   libgtest-dev                          # unit and integration tests

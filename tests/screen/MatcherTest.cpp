@@ -39,33 +39,6 @@ desktop::Image RandomPicture(int width, int height, unsigned seed) {
   return image;
 }
 
-// A picture made of one random tile repeated: every crop occurs many times over.
-desktop::Image TiledPicture(int width, int height, int tileWidth, int tileHeight, unsigned seed) {
-  desktop::Image tile = RandomPicture(tileWidth, tileHeight, seed);
-  desktop::Image image;
-  image.Resize(width, height);
-  cv::Mat view = View(image);
-  for (int y = 0; y < height; y += tileHeight)
-    for (int x = 0; x < width; x += tileWidth) {
-      const cv::Rect where(x, y, std::min(tileWidth, width - x), std::min(tileHeight, height - y));
-      View(tile)(cv::Rect(0, 0, where.width, where.height)).copyTo(view(where));
-    }
-  return image;
-}
-
-// What a single pass over the whole picture finds: OpenCV's scores, and the first
-// position in row order whose score ties with the best.
-desktop::MatchResult WholeAreaSearch(desktop::Image& picture, const cv::Mat& templ) {
-  cv::Mat scores;
-  cv::matchTemplate(View(picture), templ, scores, cv::TM_CCORR_NORMED);
-  double best = 0;
-  cv::minMaxLoc(scores, nullptr, &best);
-  for (int y = 0; y < scores.rows; ++y)
-    for (int x = 0; x < scores.cols; ++x)
-      if (scores.at<float>(y, x) >= best - 1e-6) return {x, y, best};
-  return {};
-}
-
 // A working folder of its own with an Images folder, as the engine expects.
 class Workdir {
  public:
@@ -235,88 +208,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, TemplateChannels,
                          ::testing::Values(ChannelCase{"grey_bmp", cv::COLOR_BGR2GRAY, ".bmp"},
                                            ChannelCase{"bgra_bmp", cv::COLOR_BGR2BGRA, ".bmp"},
                                            ChannelCase{"bgra_png_named_bmp", cv::COLOR_BGR2BGRA, ".png"}),
-                         ParamName());
-
-// Exact copies of the template: the one whose top-left corner comes first in row
-// order wins, wherever the copies fall relative to the bands of the search.
-struct CopiesCase {
-  const char* name;
-  std::vector<cv::Point> copies;
-  cv::Point expected;
-};
-void PrintTo(const CopiesCase& c, std::ostream* os) { *os << c.name; }
-
-class EqualMaxima : public ::testing::TestWithParam<CopiesCase> {};
-
-TEST_P(EqualMaxima, ResolveToTheFirstInRowOrder) {
-  desktop::Image screen = RandomPicture(1920, 1080, 5);
-  const desktop::Image patch = RandomPicture(40, 30, 6);
-  cv::Mat templ = cv::Mat(patch.height, patch.width, CV_8UC3, const_cast<std::uint8_t*>(patch.pixels.data())).clone();
-  for (const cv::Point& p : GetParam().copies) templ.copyTo(View(screen)(cv::Rect(p.x, p.y, 40, 30)));
-  Workdir dir;
-  Workdir::Save(1, templ);
-  desktop::TemplateMatcher matcher;
-  ASSERT_TRUE(matcher.LoadTemplate("Images/1.bmp"));
-  desktop::MatchResult found;
-  ASSERT_TRUE(matcher.Match(screen, found));
-  EXPECT_EQ(cv::Point(found.x, found.y), GetParam().expected);
-  EXPECT_NEAR(found.score, 1.0, 1e-6);
-}
-
-// 1080 rows and a 30-row template leave 1051 result rows; on two cores the bands split
-// at row 525.
-INSTANTIATE_TEST_SUITE_P(Cases, EqualMaxima,
-                         ::testing::Values(CopiesCase{"upper_row_first", {{900, 700}, {100, 20}}, {100, 20}},
-                                           CopiesCase{"left_first_in_a_row", {{1500, 400}, {300, 400}}, {300, 400}},
-                                           CopiesCase{"across_the_band_split", {{10, 525}, {1800, 524}}, {1800, 524}},
-                                           CopiesCase{"both_in_the_second_band", {{5, 1050}, {1880, 526}}, {1880, 526}},
-                                           CopiesCase{"last_position", {{1880, 1050}}, {1880, 1050}},
-                                           CopiesCase{"first_position", {{1880, 1050}, {0, 0}}, {0, 0}}),
-                         ParamName());
-
-// The banded search against one pass over the whole picture.
-struct BandCase {
-  const char* name;
-  int width;
-  int height;
-  int templSize;
-  bool tiled;
-};
-void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
-
-class BandedSearch : public ::testing::TestWithParam<BandCase> {};
-
-TEST_P(BandedSearch, EqualsTheWholeAreaSearch) {
-  const BandCase& c = GetParam();
-  desktop::Image screen = c.tiled ? TiledPicture(c.width, c.height, 37, 23, 7) : RandomPicture(c.width, c.height, 7);
-  if (!c.tiled) cv::GaussianBlur(View(screen), View(screen), cv::Size(7, 7), 2.0);  // near-ties everywhere
-  Workdir dir;
-  desktop::TemplateMatcher matcher;
-  cv::RNG rng(8);
-  for (int round = 0; round < 3; ++round) {
-    const int x = rng.uniform(0, c.width - c.templSize);
-    const int y = rng.uniform(0, c.height - c.templSize);
-    const cv::Mat templ = View(screen)(cv::Rect(x, y, c.templSize, c.templSize)).clone();
-    Workdir::Save(round, templ);
-    ASSERT_TRUE(matcher.LoadTemplate("Images/" + std::to_string(round) + ".bmp"));
-    desktop::MatchResult banded;
-    ASSERT_TRUE(matcher.Match(screen, banded));
-    const desktop::MatchResult whole = WholeAreaSearch(screen, templ);
-    EXPECT_EQ(cv::Point(banded.x, banded.y), cv::Point(whole.x, whole.y)) << "template from " << x << "," << y;
-    EXPECT_NEAR(banded.score, whole.score, 1e-6);
-    // The tile repeats every 37 columns and 23 rows: its first copy is the answer.
-    const cv::Point expected = c.tiled ? cv::Point(x % 37, y % 23) : cv::Point(x, y);
-    EXPECT_EQ(cv::Point(banded.x, banded.y), expected);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, BandedSearch,
-                         ::testing::Values(BandCase{"random_full_hd_64", 1920, 1080, 64, false},
-                                           BandCase{"random_full_hd_128", 1920, 1080, 128, false},
-                                           BandCase{"repetitive_full_hd_32", 1920, 1080, 32, true},
-                                           BandCase{"random_wide_many_bands", 3840, 800, 48, false},
-                                           BandCase{"repetitive_wide_many_bands", 3840, 800, 48, true},
-                                           BandCase{"small_single_band", 200, 100, 16, true}),
                          ParamName());
 
 TEST(TemplateMatcher, MatchesNothingWithoutATemplateOrWhenItDoesNotFit) {

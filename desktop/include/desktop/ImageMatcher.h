@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "desktop/ExactScore.h"
 #include "desktop/Image.h"
 
 namespace desktop {
@@ -12,7 +13,8 @@ namespace desktop {
 struct MatchResult {
   int x = 0;           // top-left corner of the best match, in picture coordinates
   int y = 0;
-  double score = 0.0;  // best normalised cross-correlation, 0.0 .. 1.0
+  double score = 0.0;  // best normalised cross-correlation, 0.0 .. 1.0 (rounded)
+  ExactScore exact;    // the same score as integers, for exact comparisons
 };
 
 class ImageMatcher {
@@ -26,7 +28,7 @@ class ImageMatcher {
   virtual int TemplateHeight() const = 0;
 
   // Scores every position of the loaded template inside screen and reports the first
-  // maximum in row order. False when no template is loaded or it does not fit inside
+  // position in row order with the greatest exact score. False when no template is loaded or it does not fit inside
   // screen. Never throws.
   virtual bool Match(const Image& screen, MatchResult& out) = 0;
 

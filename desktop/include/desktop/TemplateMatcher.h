@@ -1,7 +1,8 @@
 // Finds a template bitmap inside a captured picture by normalised cross-correlation,
-// with OpenCV (the desktop_matcher target). Keeps its work memory between searches so
-// that repeated searches stay fast; the template and the picture are still read anew
-// for every search.
+// with an exact answer (the matcher core) and OpenCV's correlation as its float filter
+// (the desktop_matcher target). Keeps its work memory between searches so that
+// repeated searches stay fast; the template and the picture are still read anew for
+// every search.
 #pragma once
 
 #include <memory>
@@ -16,7 +17,7 @@ class TemplateMatcher final : public ImageMatcher {
   TemplateMatcher();
   ~TemplateMatcher() override;
 
-  // Grey-scale and 4-channel files are turned into 3 channels.
+  // Grey-scale, palette and 4-channel files are turned into 3 channels.
   bool LoadTemplate(const std::string& path) override;
   int TemplateWidth() const override;
   int TemplateHeight() const override;
@@ -26,5 +27,11 @@ class TemplateMatcher final : public ImageMatcher {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Process-wide settings that make the searches of a program fast: the heap keeps what
+// it frees and is backed by huge pages, and OpenCV runs no threads of its own (the
+// search has its own). For a program's main, once, before its first search; libraries
+// never call it, so a program that does not search keeps its default heap.
+void TuneProcessForSearches();
 
 }  // namespace desktop
