@@ -42,6 +42,7 @@ int CTovamoApp::Run(int argc, char** argv) {
     return 1;
   }
   // One matcher for every run of the session, so that its work memory stays warm.
+  desktop::TuneProcessForSearches();
   desktop::TemplateMatcher matcher;
   QApplication app(argc, argv);
   gui::SetUpApplication(app, gui::ToQString(kProgramName), TovamoIcon());

@@ -250,8 +250,9 @@ int CEvent_Maker::CmdImage(const Command& command, const std::string& line, cons
                                 : (mustFind ? "を検索し、移動\n" : "を検索し、移動(マッチしない場合は無視)\n");
   m_runLog += std::string(path) + logText;
 
-  // NaN in either value compares false, so it is no hit.
-  const bool hit = found && score * 100.0 > threshold;
+  // Decided on the search's integers: score x 100 strictly above the threshold; a NaN
+  // threshold is no hit.
+  const bool hit = found && lastScore_.TimesHundredAbove(threshold);
   if (check) {
     if (hit != absent) return 0;
     char text[300];
@@ -429,6 +430,7 @@ bool CEvent_Maker::FindImageOnScreen(int* x, int* y, double* score, const Search
   trace::Printf("center   pos is (%d, %d)\n", *x, *y);
   trace::Printf("val is %lf\n", best.score);
   *score = best.score;
+  lastScore_ = best.exact;
   return true;
 }
 

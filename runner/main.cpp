@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     return kUsage;
   }
   // One matcher for all the scripts, so that its work memory stays warm.
+  desktop::TuneProcessForSearches();
   desktop::TemplateMatcher matcher;
 
   int status = kAllSucceeded;

@@ -277,3 +277,36 @@ TEST_F(ImageSearch, ImgFMovesToTheCentreOfTheHit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A matcher that reports a score given by the test, as integers and rounded.
+class FixedScoreMatcher final : public desktop::ImageMatcher {
+ public:
+  explicit FixedScoreMatcher(desktop::ExactScore score) : score_(score) {}
+  bool LoadTemplate(const std::string&) override { return true; }
+  int TemplateWidth() const override { return 4; }
+  int TemplateHeight() const override { return 4; }
+  bool Match(const desktop::Image&, desktop::MatchResult& out) override {
+    out = {0, 0, score_.Value(), score_};
+    return true;
+  }
+
+ private:
+  desktop::ExactScore score_;
+};
+
+// The hit rule is decided on the integers: a score above one half by less than a
+// double resolves is a hit against 50, though its rounded value is exactly 0.5.
+TEST(ImageSearchHitRule, UsesTheExactScoreNotItsRoundedValue) {
+  constexpr std::uint64_t kTwo62 = std::uint64_t{1} << 62;
+  FixedScoreMatcher matcher({kTwo62 / 2, kTwo62, kTwo62 - 1});
+  desktop::MemoryDesktop desk{64, 48};
+  CEvent_Maker engine{desk, &matcher};
+  trace::Capture traces;
+  EXPECT_EQ(engine.ExecuteLine("CHK_IMG 1,0,0,64,48,50"), 0);
+  EXPECT_EQ(engine.ExecuteLine("CHK_IMG 1,0,0,64,48,50.000000000000007"), -1);
+  EXPECT_NE(traces.Text().find("val is 0.500000\n"), std::string::npos);
+}
+
+}  // namespace

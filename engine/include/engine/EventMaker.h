@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/Desktop.h"
+#include "desktop/ExactScore.h"
 #include "desktop/Image.h"
 
 namespace desktop {
@@ -87,6 +88,9 @@ class CEvent_Maker {
 
   desktop::Desktop& desktop_;
   desktop::ImageMatcher* matcher_;
+  // The score of the last search as integers: the hit rule compares it with the
+  // threshold exactly, not through the rounded double.
+  desktop::ExactScore lastScore_;
 };
 
 // The record that FindWindowByTitle hands to the enumeration callback.
