@@ -81,13 +81,8 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent, const QI
       return new QGroupBox(TextOf(control), parent);
     case ControlClass::RadioButton:
       return new QRadioButton(TextOf(control), parent);
-    case ControlClass::CheckBox: {
-      auto* check = new QCheckBox(TextOf(control), parent);
-      // The usual gap between box and text; the style's wider one would cut the last
-      // character of texts that fill their control.
-      check->setStyleSheet(QStringLiteral("QCheckBox { spacing: 4px; }"));
-      return check;
-    }
+    case ControlClass::CheckBox:
+      return new QCheckBox(TextOf(control), parent);
     case ControlClass::ComboBox: {
       auto* combo = new QComboBox(parent);
       combo->setEditable(false);
