@@ -37,6 +37,7 @@ CDlgEditDlg::CDlgEditDlg(QWidget* parent) : QDialog(parent) {
 
 int CDlgEditDlg::DoModal() {
   OnInitDialog();
+  gui::PlaceOnScreen(*this, parentWidget());
   return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 

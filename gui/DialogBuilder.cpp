@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -181,9 +182,14 @@ void PlaceOnScreen(QWidget& dialog, const QWidget* parent) {
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   const QRect over = parent ? parent->frameGeometry() : area;
-  // The frame of a window not yet shown is not known; its size is the least it takes.
-  const QSize frame = dialog.frameGeometry().size().expandedTo(dialog.size());
-  const QPoint at = PlaceWithin(frame, over, area);
+  // The frame of a window not shown yet is not known; the owner's, drawn by the same
+  // window manager, is the best guess.
+  const QWidget* framed = dialog.isVisible() || !parent ? &dialog : parent;
+  const QRect frame = framed->frameGeometry();
+  const QRect client = framed->geometry();
+  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+  const QPoint at = PlaceWithin(dialog.size().grownBy(margins), over, area);
   // move() places the frame's top-left corner.
   dialog.move(at);
 }

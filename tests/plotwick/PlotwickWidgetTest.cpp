@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableWidget>
@@ -310,6 +311,19 @@ TEST_F(MainWindowTest, AddingAndPressingOkAtOnceGivesTheDefaultStep) {
   OnNextModal([](QDialog* dialog) { ClickButton(dialog, IDCANCEL); });
   ClickButton(&window_, IDC_ADD_STEP);
   EXPECT_EQ(window_.Steps().Size(), 1u);
+}
+
+// The offscreen screen is 800x800: the step dialog fits it, and is placed inside it
+// even when the main window sits at the bottom-right corner.
+TEST_F(MainWindowTest, TheStepDialogIsPlacedWhollyOnTheScreen) {
+  const QRect area = window_.screen()->availableGeometry();
+  window_.move(area.right() - window_.width() / 3, area.bottom() - window_.height() / 3);
+  OnNextModal([area](QDialog* dialog) {
+    EXPECT_TRUE(area.contains(dialog->frameGeometry())) << dialog->x() << "," << dialog->y() << " "
+                                                        << dialog->width() << "x" << dialog->height();
+    ClickButton(dialog, IDCANCEL);
+  });
+  ClickButton(&window_, IDC_ADD_STEP);
 }
 
 TEST_F(MainWindowTest, EditingStepThreeShowsItAndOkUnchangedStoresIt) {
