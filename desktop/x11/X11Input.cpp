@@ -75,8 +75,21 @@ KeySym KeysymFor(std::uint8_t vk) {
   }
 }
 
-// How long a button event is given to reach its window before the next event.
-constexpr std::chrono::milliseconds kButtonSettle{10};
+// How long a released button may still show as held before the next event goes out
+// anyway: only a button that someone holds down by hand stays held this long.
+constexpr std::chrono::milliseconds kReleaseTimeout{250};
+// How often the pointer's buttons are looked at meanwhile.
+constexpr std::chrono::microseconds kReleasePoll{200};
+
+// The buttons that the server has processed as held: XQueryPointer reports the state
+// of the pointer as its events have been processed, not as they were sent.
+unsigned ButtonsHeld(Display* d) {
+  Window root = None, child = None;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &x, &y, &mask);
+  return mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
+}
 
 }  // namespace
 
@@ -209,7 +222,6 @@ void X11Input::Mouse(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) {
                                    static_cast<int>(static_cast<std::int32_t>(dy)), CurrentTime);
     }
   }
-  const std::uint32_t buttons = flags & (MOUSE_LEFTDOWN | MOUSE_LEFTUP | MOUSE_RIGHTDOWN | MOUSE_RIGHTUP);
   if (flags & MOUSE_LEFTDOWN) XTestFakeButtonEvent(d, Button1, True, CurrentTime);
   if (flags & MOUSE_LEFTUP) XTestFakeButtonEvent(d, Button1, False, CurrentTime);
   if (flags & MOUSE_RIGHTDOWN) XTestFakeButtonEvent(d, Button3, True, CurrentTime);
@@ -217,11 +229,20 @@ void X11Input::Mouse(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) {
   // Synced rather than flushed: when this returns the server has taken the event, so
   // the pointer position or button state is what any other client reads next.
   XSync(d, False);
-  // Window managers that focus on click hold the pointer still after a press until
-  // they have passed the click on to the window. Events sent meanwhile come out late,
-  // with the position the pointer has by then, and a click right after can be lost.
-  // A hand's click is never this fast; a moment's pause lets the manager catch up.
-  if (buttons) std::this_thread::sleep_for(kButtonSettle);
+  // A window manager that focuses on click grabs the press synchronously: the pointer
+  // is frozen, and every later event of it waits in the server's queue until the
+  // manager has focused the window and replayed the press to it. Events sent on
+  // meanwhile pile up behind the press, and the manager, handed a burst, loses or
+  // misplaces clicks. While frozen, the release just sent is not processed, so the
+  // server still reports its button as held; once it reads as released, the press has
+  // reached the window and the release too. Without a window manager it reads as
+  // released at once.
+  const unsigned released = (flags & MOUSE_LEFTUP ? Button1Mask : 0u) | (flags & MOUSE_RIGHTUP ? Button3Mask : 0u);
+  if (released) {
+    const auto deadline = std::chrono::steady_clock::now() + kReleaseTimeout;
+    while ((ButtonsHeld(d) & released) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(kReleasePoll);
+  }
 }
 
 void X11Input::Key(std::uint8_t vk, bool up) {
