@@ -69,10 +69,10 @@ struct KeyName {
   std::uint8_t code;
 };
 constexpr KeyName kKeyNames[] = {
-    {"UP", desktop::VK_UP},        {"DOWN", desktop::VK_DOWN},     {"RIGHT", desktop::VK_RIGHT},
-    {"LEFT", desktop::VK_LEFT},    {"BS", desktop::VK_BACK},       {"RET", desktop::VK_RETURN},
-    {"WIN", desktop::VK_LWIN},     {"CTRL", desktop::VK_CONTROL},  {"ALT", desktop::VK_MENU},
-    {"DEL", desktop::VK_DELETE},   {"PRT_SCR", desktop::VK_SNAPSHOT}, {"ESC", desktop::VK_ESCAPE},
+    {"UP", desktop::VK_UP},      {"DOWN", desktop::VK_DOWN},        {"RIGHT", desktop::VK_RIGHT},
+    {"LEFT", desktop::VK_LEFT},  {"BS", desktop::VK_BACK},          {"RET", desktop::VK_RETURN},
+    {"WIN", desktop::VK_LWIN},   {"CTRL", desktop::VK_CONTROL},     {"ALT", desktop::VK_MENU},
+    {"DEL", desktop::VK_DELETE}, {"PRT_SCR", desktop::VK_SNAPSHOT}, {"ESC", desktop::VK_ESCAPE},
 };
 
 // Reads a whole file and turns CR LF pairs into LF, as text mode does.
@@ -245,7 +245,7 @@ int CEvent_Maker::CmdImage(const Command& command, const std::string& line, cons
   int y = 0;
   double score = 0.0;
   const bool found = FindImageOnScreen(&x, &y, &score, &rect, path);
-  const char* logText = check   ? (absent ? "が無いことを検索\n" : "を検索\n")
+  const char* logText = check ? (absent ? "が無いことを検索\n" : "を検索\n")
                         : click ? (mustFind ? "を検索し、クリック\n" : "を検索し、クリック(マッチしない場合は無視)\n")
                                 : (mustFind ? "を検索し、移動\n" : "を検索し、移動(マッチしない場合は無視)\n");
   m_runLog += std::string(path) + logText;

@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  clang-format                          # the style check of the tests
   libopencv-dev                         # the template matcher's float filter
   libstb-dev                            # the template bitmap decoder
   libx11-dev libxtst-dev libxext-dev    # Xlib, XTest, MIT-SHM

@@ -1,4 +1,6 @@
 // The real desktop: an X display, reached through the parts below.
+#include "desktop/X11Desktop.h"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 #include "X11Input.h"
 #include "X11Screen.h"
 #include "X11Windows.h"
-#include "desktop/X11Desktop.h"
 
 namespace desktop {
 namespace {
@@ -54,7 +55,8 @@ std::unique_ptr<Desktop> OpenX11Desktop(std::string& error) {
   const char* name = std::getenv("DISPLAY");
   x11::DisplayPtr display(XOpenDisplay(name));
   if (!display) {
-    error = std::string("cannot open X display \"") + (name ? name : "") + "\" (is $DISPLAY set and the X server running?)";
+    error =
+        std::string("cannot open X display \"") + (name ? name : "") + "\" (is $DISPLAY set and the X server running?)";
     return nullptr;
   }
   // Every input event goes through XTest; without it no script could drive anything.

@@ -11,7 +11,7 @@
 namespace desktop {
 
 struct MatchResult {
-  int x = 0;           // top-left corner of the best match, in picture coordinates
+  int x = 0;  // top-left corner of the best match, in picture coordinates
   int y = 0;
   double score = 0.0;  // best normalised cross-correlation, 0.0 .. 1.0 (rounded)
   ExactScore exact;    // the same score as integers, for exact comparisons

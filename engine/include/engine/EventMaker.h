@@ -70,8 +70,7 @@ class CEvent_Maker {
  private:
   struct Command;
   friend struct CommandTable;
-  using Procedure = int (CEvent_Maker::*)(const Command& command, const std::string& line,
-                                          const std::string& argument);
+  using Procedure = int (CEvent_Maker::*)(const Command& command, const std::string& line, const std::string& argument);
 
   // One procedure a row of the command table; the row's flags say which variant runs.
   int CmdImage(const Command& command, const std::string& line, const std::string& argument);
