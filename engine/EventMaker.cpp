@@ -253,6 +253,9 @@ int CEvent_Maker::CmdImage(const Command& command, const std::string& line, cons
   // Decided on the search's integers: score x 100 strictly above the threshold; a NaN
   // threshold is no hit.
   const bool hit = found && lastScore_.TimesHundredAbove(threshold);
+  // IMG and IMG_CLK go on when nothing is found; the others end the script on a miss,
+  // CHK_NOIMG on a hit.
+  if (observer_) ReportImageSearch(path, rect, threshold, hit, (check || mustFind) && hit == absent);
   if (check) {
     if (hit != absent) return 0;
     char text[300];
@@ -405,6 +408,8 @@ bool CEvent_Maker::CaptureScreenRect(desktop::Image& out, const SearchRect& rect
 
 bool CEvent_Maker::FindImageOnScreen(int* x, int* y, double* score, const SearchRect* rect, const char* file) {
   thread_local desktop::Image screen;  // kept between searches: its memory stays warm
+  lastCapture_ = nullptr;
+  lastScored_ = false;
   if (!CaptureScreenRect(screen, *rect)) {
     trace::Printf("失敗(%sが読み込めません)\n", "デスクトップイメージ");
     return false;
@@ -424,6 +429,11 @@ bool CEvent_Maker::FindImageOnScreen(int* x, int* y, double* score, const Search
     return false;
   }
   trace::Printf("end\n");
+  lastCapture_ = &screen;
+  lastScored_ = true;
+  lastX_ = best.x;
+  lastY_ = best.y;
+  lastScoreValue_ = best.score;
   trace::Printf("template pos is (%d, %d)\n", best.x, best.y);
   *x = matcher_->TemplateWidth() / 2 + best.x + rect->left;
   *y = matcher_->TemplateHeight() / 2 + best.y + rect->top;
@@ -432,6 +442,26 @@ bool CEvent_Maker::FindImageOnScreen(int* x, int* y, double* score, const Search
   *score = best.score;
   lastScore_ = best.exact;
   return true;
+}
+
+void CEvent_Maker::ReportImageSearch(const char* path, const SearchRect& area, double threshold, bool hit,
+                                     bool failsLine) {
+  ImageSearchView view;
+  view.templatePath = path;
+  view.area = area;
+  view.threshold = threshold;
+  view.hit = hit;
+  view.failsLine = failsLine;
+  desktop::Image templ;
+  if (lastScored_ && lastCapture_ && matcher_ && matcher_->CopyTemplate(templ)) {
+    view.scored = true;
+    view.left = area.left + lastX_;
+    view.top = area.top + lastY_;
+    view.score = lastScoreValue_;
+    view.captured = lastCapture_;
+    view.templ = &templ;
+  }
+  observer_->OnImageSearch(view);
 }
 
 // ---------------------------------------------------------------- window finder

@@ -28,9 +28,10 @@ std::string BuildLogBlock(const std::string& name, const std::string& runLog, in
 }
 
 ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& name,
-                                  desktop::ImageMatcher* matcher) {
+                                  desktop::ImageMatcher* matcher, ImageSearchObserver* observer) {
   ScriptRunResult out;
   CEvent_Maker engine(desktop, matcher);
+  engine.SetImageSearchObserver(observer);
   trace::Printf("%sを読み込み\n", name.c_str());
   out.loaded = engine.LoadScript(name.c_str());
   trace::Printf(".. %s\n", out.loaded ? "成功" : "失敗");

@@ -1,85 +1,53 @@
 // tovamo-run: replays scripts without the window, for terminals and CI.
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "desktop/DesktopLoader.h"
+#include "LocalRun.h"
+#include "Options.h"
+#include "Parallel.h"
+#include "Reports.h"
+#include "Suite.h"
 #include "desktop/TemplateMatcher.h"
-#include "engine/ScriptRun.h"
-#include "sjis/Sjis.h"
-#include "sjis/Trace.h"
 
 namespace {
 
-enum Exit { kAllSucceeded = 0, kFailed = 1, kStopped = 2, kNotLoaded = 3, kUsage = 4 };
-
-const char kHelp[] =
-    "Usage: tovamo-run [SCRIPT.dat ...]\n"
-    "\n"
-    "Replays test scripts on the X display named by $DISPLAY, as the Tovamo window's\n"
-    "Start button does: each script with a fresh engine, in order, stopping at the first\n"
-    "script that does not succeed. Without arguments it runs every .dat file of the\n"
-    "current folder in the order of Tovamo's list (sorted, ignoring letter case).\n"
-    "Hold the right Ctrl key to stop before the next script line.\n"
-    "\n"
-    "Standard output: the log block of each script, as Tovamo appends it to its log.\n"
-    "Standard error:  trace lines.\n"
-    "\n"
-    "Exit status: 0 all succeeded, 1 a script failed, 2 stopped by the right Ctrl key,\n"
-    "             3 a script could not be loaded, 4 usage error or no display.\n";
-
-void PrintUtf8(std::FILE* stream, const std::string& cp932) {
-  const std::string utf8 = sjis::ToUtf8(cp932);
-  std::fwrite(utf8.data(), 1, utf8.size(), stream);
-  std::fflush(stream);
-}
+constexpr int kUsage = 4;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> scripts;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kHelp, stdout);
-      return kAllSucceeded;
-    }
-    if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      std::fprintf(stderr, "tovamo-run: unknown option %s (see --help)\n", argv[i]);
-      return kUsage;
-    }
-    // Names come from the terminal as UTF-8; inside the system they are CP932.
-    scripts.push_back(sjis::FromUtf8(argv[i]));
-  }
-  if (scripts.empty()) scripts = ListScripts(".");
-
-  trace::SetOutput(stderr);
+  runner::Options options;
   std::string error;
-  const std::unique_ptr<desktop::Desktop> desktop = desktop::OpenDesktop(error);
-  if (!desktop) {
+  if (!runner::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
     return kUsage;
   }
-  // One matcher for all the scripts, so that its work memory stays warm.
-  desktop::TuneProcessForSearches();
-  desktop::TemplateMatcher matcher;
-
-  int status = kAllSucceeded;
-  for (const std::string& name : scripts) {
-    const ScriptRunResult run = RunScriptFileWith(*desktop, name, &matcher);
-    if (!run.loaded) {
-      PrintUtf8(stderr, "tovamo-run: cannot load " + name + "\n");
-      status = kNotLoaded;
-      break;
-    }
-    PrintUtf8(stdout, run.block);
-    if (run.result != 0) {
-      status = run.result > 0 ? kStopped : kFailed;
-      break;
-    }
+  if (options.help) {
+    std::fputs(runner::kHelp, stdout);
+    return 0;
   }
-  // A stopped or failed script must not leave the user's keys or buttons pressed.
-  desktop->ReleaseHeld();
-  return status;
+  // Folders may change during the run; the files asked for stay where they were meant.
+  options.junit = runner::AbsolutePath(options.junit);
+  options.report = runner::AbsolutePath(options.report);
+  options.record = runner::AbsolutePath(options.record);
+
+  std::vector<runner::Unit> units = runner::BuildSuite(options.scripts);
+  if (options.shardAuto && !runner::ShardFromEnvironment(std::getenv, options.shard, error)) {
+    std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
+    return kUsage;
+  }
+  if (options.shard) {
+    std::vector<std::size_t> sizes;
+    for (const runner::Unit& unit : units) sizes.push_back(unit.scripts.size());
+    std::vector<runner::Unit> slice;
+    for (std::size_t i : runner::ShardSlice(sizes, *options.shard)) slice.push_back(std::move(units[i]));
+    units = std::move(slice);
+  }
+  // The parallel runner only starts copies of itself; the copies and a run in this
+  // process search, and their searches want the process tuned.
+  if (options.privateDisplay) return runner::RunOnPrivateDisplays(options, units);
+  desktop::TuneProcessForSearches();
+  return runner::RunInThisProcess(options, units);
 }

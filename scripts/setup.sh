@@ -18,6 +18,8 @@ packages=(
   qt6-translations-l10n                 # Qt's own dialogs (file dialogs) in Japanese
   qt6-base-dev qt6-base-dev-tools libgl-dev  # the Tovamo and Plotwick windows
   imagemagick                           # screenshots
+  libpng-dev                            # tovamo-run's report pictures
+  libxml2-utils                         # xmllint: the tests check the JUnit files against a schema
   "$@"
 )
 

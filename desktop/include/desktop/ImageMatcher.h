@@ -32,6 +32,10 @@ class ImageMatcher {
   // screen. Never throws.
   virtual bool Match(const Image& screen, MatchResult& out) = 0;
 
+  // The loaded template's pixels, for reports that show it; false when none is loaded
+  // (or the matcher cannot give them).
+  virtual bool CopyTemplate(Image& /*out*/) const { return false; }
+
  protected:
   ImageMatcher() = default;
   ImageMatcher(const ImageMatcher&) = delete;

@@ -22,6 +22,7 @@ class TemplateMatcher final : public ImageMatcher {
   int TemplateWidth() const override;
   int TemplateHeight() const override;
   bool Match(const Image& screen, MatchResult& out) override;
+  bool CopyTemplate(Image& out) const override;
 
  private:
   struct Impl;

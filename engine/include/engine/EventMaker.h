@@ -35,6 +35,28 @@ struct SearchRect {
   int bottom = 0;
 };
 
+// What one image search saw, for a report that shows why a check failed. Handed to
+// the observer whether the search hit or not; the pictures live only during the call.
+struct ImageSearchView {
+  const char* templatePath = "";  // as the script names it: "Images\\3.bmp"
+  SearchRect area;                // the searched rectangle, as the script gave it
+  double threshold = 0.0;
+  bool hit = false;               // score x 100 above the threshold
+  bool failsLine = false;         // this search's outcome ends the script with an error
+  bool scored = false;            // false: capture or template failed, no candidate below
+  int left = 0;                   // best candidate's top-left corner, screen coordinates
+  int top = 0;
+  double score = 0.0;
+  const desktop::Image* captured = nullptr;  // the area as captured (candidate at left - area.left)
+  const desktop::Image* templ = nullptr;     // the template as matched
+};
+
+class ImageSearchObserver {
+ public:
+  virtual ~ImageSearchObserver() = default;
+  virtual void OnImageSearch(const ImageSearchView& view) = 0;
+};
+
 // The longest line the loader keeps; longer lines arrive in pieces of this size.
 constexpr std::size_t kMaxLineBytes = 1023;
 
@@ -62,6 +84,9 @@ class CEvent_Maker {
   bool CaptureScreenRect(desktop::Image& out, const SearchRect& rect);
   bool FindImageOnScreen(int* x, int* y, double* score, const SearchRect* rect, const char* file);
 
+  // Told about every image search from now on; null stops it. Not owned.
+  void SetImageSearchObserver(ImageSearchObserver* observer) { observer_ = observer; }
+
   std::vector<std::string> m_commands;
   bool m_typeSpaces = true;
   std::string m_runLog;
@@ -85,11 +110,20 @@ class CEvent_Maker {
   int CmdRclick(const Command& command, const std::string& line, const std::string& argument);
   int CmdComment(const Command& command, const std::string& line, const std::string& argument);
 
+  void ReportImageSearch(const char* path, const SearchRect& area, double threshold, bool hit, bool failsLine);
+
   desktop::Desktop& desktop_;
   desktop::ImageMatcher* matcher_;
   // The score of the last search as integers: the hit rule compares it with the
   // threshold exactly, not through the rounded double.
   desktop::ExactScore lastScore_;
+  ImageSearchObserver* observer_ = nullptr;
+  // The last search's picture and best candidate, kept for the observer.
+  const desktop::Image* lastCapture_ = nullptr;
+  bool lastScored_ = false;
+  int lastX_ = 0;  // best candidate in the captured picture
+  int lastY_ = 0;
+  double lastScoreValue_ = 0.0;
 };
 
 // The record that FindWindowByTitle hands to the enumeration callback.

@@ -9,6 +9,7 @@ namespace desktop {
 class Desktop;
 class ImageMatcher;
 }  // namespace desktop
+class ImageSearchObserver;
 
 struct ScriptRunResult {
   bool loaded = false;    // false: the file could not be loaded; nothing ran, no block
@@ -19,8 +20,10 @@ struct ScriptRunResult {
 
 // Loads name (relative to the current folder) into a fresh engine and runs it, with
 // the traces "%sを読み込み\n" and ".. %s\n". The engine is gone when this returns.
+// The observer, when given, is told about every image search of the run.
 ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& name,
-                                  desktop::ImageMatcher* matcher = nullptr);
+                                  desktop::ImageMatcher* matcher = nullptr,
+                                  ImageSearchObserver* observer = nullptr);
 
 // The block that one run adds to the log: opening line, run log, stop line or
 // failure text, closing line.

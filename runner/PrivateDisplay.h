@@ -1,0 +1,44 @@
+// A private X server for one run: Xvfb on a display number that it picks itself
+// (-displayfd, so two runs never race for one), with openbox unless asked not to.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace runner {
+
+struct ScreenSettings {
+  int width = 1920;
+  int height = 1080;
+  int depth = 24;
+  bool windowManager = true;
+};
+
+class PrivateDisplay {
+ public:
+  PrivateDisplay() = default;
+  ~PrivateDisplay() { Stop(); }
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  // Starts the server; returns at once, so that several can start side by side.
+  bool Launch(const ScreenSettings& settings, std::string& error);
+  // Waits until the server answers and, if wanted, the window manager owns the screen.
+  bool WaitReady(std::string& error);
+  bool Start(const ScreenSettings& settings, std::string& error) { return Launch(settings, error) && WaitReady(error); }
+
+  const std::string& Name() const { return name_; }  // ":N" once ready
+  // Stops the window manager and the server and waits for both. The server removes its
+  // socket and lock file on SIGTERM; if it has to be killed, they are removed here.
+  void Stop();
+
+ private:
+  ScreenSettings settings_;
+  pid_t server_ = -1;
+  pid_t windowManager_ = -1;
+  int displayFd_ = -1;  // read end of the pipe Xvfb writes its display number to
+  std::string name_;
+};
+
+}  // namespace runner

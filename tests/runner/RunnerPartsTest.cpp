@@ -1,0 +1,510 @@
+// The pure parts of tovamo-run: its options, the suite's slicing into shards, the CI
+// variables, the JUnit file and the HTML report (checked with xmllint), the records
+// that the parallel runner reads back, the progress lines and the PNG writer.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <set>
+
+#include "HtmlReport.h"
+#include "Junit.h"
+#include "Markup.h"
+#include "Options.h"
+#include "Outcome.h"
+#include "Png.h"
+#include "Progress.h"
+#include "Suite.h"
+
+namespace {
+
+using runner::Options;
+using runner::ScriptOutcome;
+using runner::Shard;
+using runner::Status;
+
+// ---------------------------------------------------------------- options
+
+TEST(Options, ValidCommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void(const Options&)> check;
+  };
+  const Case cases[] = {
+      {{}, [](const Options& o) {
+         EXPECT_TRUE(o.scripts.empty());
+         EXPECT_FALSE(o.privateDisplay);
+         EXPECT_EQ(o.jobs, 1);
+         EXPECT_EQ(o.screenWidth, 1920);
+         EXPECT_EQ(o.screenHeight, 1080);
+         EXPECT_EQ(o.screenDepth, 24);
+         EXPECT_TRUE(o.windowManager);
+         EXPECT_FALSE(o.shard);
+       }},
+      {{"a.dat", "--xvfb", "b.dat"}, [](const Options& o) {
+         EXPECT_EQ(o.scripts, (std::vector<std::string>{"a.dat", "b.dat"}));
+         EXPECT_TRUE(o.privateDisplay);
+       }},
+      {{"--display", "auto"}, [](const Options& o) { EXPECT_TRUE(o.privateDisplay); }},
+      {{"--display=:7"}, [](const Options& o) {
+         EXPECT_FALSE(o.privateDisplay);
+         EXPECT_EQ(o.display, ":7");
+       }},
+      {{"--screen", "1366x768", "--no-wm"}, [](const Options& o) {
+         EXPECT_EQ(o.screenWidth, 1366);
+         EXPECT_EQ(o.screenHeight, 768);
+         EXPECT_EQ(o.screenDepth, 24);
+         EXPECT_FALSE(o.windowManager);
+       }},
+      {{"--screen=800x600x16"}, [](const Options& o) { EXPECT_EQ(o.screenDepth, 16); }},
+      // --jobs means private displays.
+      {{"--jobs", "4"}, [](const Options& o) {
+         EXPECT_EQ(o.jobs, 4);
+         EXPECT_TRUE(o.privateDisplay);
+       }},
+      {{"--jobs=1"}, [](const Options& o) { EXPECT_FALSE(o.privateDisplay); }},
+      {{"--shard", "2/4"}, [](const Options& o) { EXPECT_EQ(o.shard, (Shard{2, 4})); }},
+      {{"--shard=auto"}, [](const Options& o) {
+         EXPECT_TRUE(o.shardAuto);
+         EXPECT_FALSE(o.shard);
+       }},
+      {{"--before", "app --flag", "--junit", "out/j.xml", "--report", "r", "--screenshots", "always"},
+       [](const Options& o) {
+         EXPECT_EQ(o.before, "app --flag");
+         EXPECT_EQ(o.junit, "out/j.xml");
+         EXPECT_EQ(o.report, "r");
+         EXPECT_TRUE(o.screenshotsAlways);
+       }},
+      // After -- everything is a script, even what looks like an option.
+      {{"--", "--xvfb", "-x.dat"}, [](const Options& o) {
+         EXPECT_FALSE(o.privateDisplay);
+         EXPECT_EQ(o.scripts, (std::vector<std::string>{"--xvfb", "-x.dat"}));
+       }},
+      // A lone "-" is a name, as before.
+      {{"-"}, [](const Options& o) { EXPECT_EQ(o.scripts, std::vector<std::string>{"-"}); }},
+      {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    Options o;
+    std::string error;
+    ASSERT_TRUE(runner::ParseOptions(c.args, o, error)) << error;
+    c.check(o);
+  }
+}
+
+TEST(Options, UsageErrorsNameTheProblem) {
+  const struct {
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"-x"}, "-x"},
+      {{"--junit"}, "--junit"},
+      {{"--junit="}, "--junit"},
+      {{"--before", ""}, "--before"},
+      {{"--screen", "1920"}, "--screen"},
+      {{"--screen", "0x100"}, "--screen"},
+      {{"--screen", "100x100x7"}, "--screen"},
+      {{"--screen", "100x-5"}, "--screen"},
+      {{"--jobs", "0"}, "--jobs"},
+      {{"--jobs", "two"}, "--jobs"},
+      {{"--jobs", "3x"}, "--jobs"},
+      {{"--shard", "0/4"}, "--shard"},
+      {{"--shard", "5/4"}, "--shard"},
+      {{"--shard", "1/0"}, "--shard"},
+      {{"--shard", "1-4"}, "--shard"},
+      {{"--shard", "/4"}, "--shard"},
+      {{"--screenshots", "never"}, "--screenshots"},
+      {{"--xvfb=yes"}, "--xvfb"},
+      {{"--display", ":3", "--xvfb"}, "--display"},
+      {{"--display", ":3", "--jobs", "2"}, "--jobs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    Options o;
+    std::string error;
+    EXPECT_FALSE(runner::ParseOptions(c.args, o, error));
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+  }
+}
+
+// ---------------------------------------------------------------- shards
+
+TEST(Shards, SlicesCoverEveryUnitOnceInOrderAndBalanced) {
+  for (std::size_t units = 0; units <= 13; ++units) {
+    for (int total = 1; total <= 6; ++total) {
+      SCOPED_TRACE("units " + std::to_string(units) + ", shards " + std::to_string(total));
+      const std::vector<std::size_t> ones(units, 1);
+      std::vector<std::size_t> seen;
+      std::size_t smallest = units;
+      std::size_t largest = 0;
+      for (int index = 1; index <= total; ++index) {
+        const auto slice = runner::ShardSlice(ones, Shard{index, total});
+        // Contiguous and after the previous slice: the concatenation is the list.
+        for (std::size_t i = 1; i < slice.size(); ++i) EXPECT_EQ(slice[i], slice[i - 1] + 1);
+        seen.insert(seen.end(), slice.begin(), slice.end());
+        smallest = std::min(smallest, slice.size());
+        largest = std::max(largest, slice.size());
+      }
+      std::vector<std::size_t> all(units);
+      std::iota(all.begin(), all.end(), 0);
+      EXPECT_EQ(seen, all);
+      if (units > 0) {
+        EXPECT_LE(largest - smallest, 1u);
+      }
+    }
+  }
+}
+
+TEST(Shards, FoldersStayWholeAndScriptsBalance) {
+  // A folder of 6 scripts among single scripts: it goes whole to one slice, and no
+  // slice carries much more than its share.
+  const std::vector<std::size_t> sizes = {1, 1, 6, 1, 1, 1, 1, 1, 1, 2};
+  const std::size_t scripts = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0});
+  std::multiset<std::size_t> seen;
+  for (int index = 1; index <= 4; ++index) {
+    std::size_t load = 0;
+    for (std::size_t unit : runner::ShardSlice(sizes, Shard{index, 4})) {
+      seen.insert(unit);
+      load += sizes[unit];
+    }
+    EXPECT_LE(load, scripts / 4 + 6) << "slice " << index;
+  }
+  EXPECT_EQ(seen.size(), sizes.size());
+  for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(seen.count(i), 1u) << i;
+  // The same list always gives the same slices.
+  EXPECT_EQ(runner::ShardSlice(sizes, Shard{2, 4}), runner::ShardSlice(sizes, Shard{2, 4}));
+}
+
+TEST(Shards, AutoReadsTheCiVariables) {
+  const struct {
+    std::map<std::string, std::string> env;
+    bool ok;
+    std::optional<Shard> shard;
+  } cases[] = {
+      {{}, true, std::nullopt},
+      {{{"CI_NODE_INDEX", "1"}, {"CI_NODE_TOTAL", "4"}}, true, Shard{1, 4}},  // GitLab counts from 1
+      {{{"CI_NODE_INDEX", "4"}, {"CI_NODE_TOTAL", "4"}}, true, Shard{4, 4}},
+      {{{"JOB_COMPLETION_INDEX", "0"}, {"JOB_COMPLETIONS", "4"}}, true, Shard{1, 4}},  // Kubernetes from 0
+      {{{"JOB_COMPLETION_INDEX", "3"}, {"JOB_COMPLETIONS", "4"}}, true, Shard{4, 4}},
+      {{{"CIRCLE_NODE_INDEX", "2"}, {"CIRCLE_NODE_TOTAL", "3"}}, true, Shard{3, 3}},
+      {{{"BUILDKITE_PARALLEL_JOB", "0"}, {"BUILDKITE_PARALLEL_JOB_COUNT", "2"}}, true, Shard{1, 2}},
+      {{{"CI_NODE_INDEX", ""}, {"CI_NODE_TOTAL", "4"}}, true, std::nullopt},  // empty counts as unset
+      {{{"CI_NODE_INDEX", "0"}, {"CI_NODE_TOTAL", "4"}}, false, std::nullopt},
+      {{{"CI_NODE_INDEX", "5"}, {"CI_NODE_TOTAL", "4"}}, false, std::nullopt},
+      {{{"JOB_COMPLETION_INDEX", "4"}, {"JOB_COMPLETIONS", "4"}}, false, std::nullopt},
+      {{{"JOB_COMPLETION_INDEX", "2"}}, false, std::nullopt},  // the total must be given
+      {{{"CI_NODE_INDEX", "one"}, {"CI_NODE_TOTAL", "4"}}, false, std::nullopt},
+      {{{"CI_NODE_INDEX", "1"}, {"CI_NODE_TOTAL", "0"}}, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& [k, v] : c.env) joined += k + "=" + v + " ";
+    SCOPED_TRACE(joined);
+    const runner::GetEnv getenv = [&](const char* name) -> const char* {
+      const auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    };
+    std::optional<Shard> shard = Shard{9, 9};
+    std::string error;
+    EXPECT_EQ(runner::ShardFromEnvironment(getenv, shard, error), c.ok) << error;
+    if (c.ok) {
+      EXPECT_EQ(shard, c.shard);
+    } else {
+      EXPECT_NE(error.find("--shard auto"), std::string::npos);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- markup
+
+TEST(Markup, EscapesAndKeepsOnlyWhatXmlAllows) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c&#39;"},
+      {"]]>", "]]&gt;"},
+      {"tab\tline\ncr\r", "tab\tline\ncr\r"},
+      {"実行開始", "実行開始"},
+      {std::string("nul\0x", 5), "nul" + fffd + "x"},
+      {"bell\x07", "bell" + fffd},
+      {"\x1b[31m", fffd + "[31m"},
+      {"\xFF\xFE", fffd + fffd},                          // not UTF-8 at all
+      {"\xE5\xAE", fffd + fffd},                          // cut short
+      {"\xC0\xBC", fffd + fffd},                          // overlong '<'
+      {"\xED\xA0\x80", fffd + fffd + fffd},               // a surrogate
+      {"\xEF\xBF\xBF", fffd},                             // U+FFFF
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},           // outside the BMP is fine
+  };
+  for (const auto& c : cases) EXPECT_EQ(runner::EscapeMarkup(c.in), c.out) << c.in;
+}
+
+// ---------------------------------------------------------------- JUnit and report
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tovamo-runner-parts-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string dir_;
+};
+
+// A suite with every kind of outcome, and texts that need escaping.
+std::vector<ScriptOutcome> MixedSuite() {
+  std::vector<ScriptOutcome> o(5);
+  o[0].label = "01-pass.dat";
+  o[0].status = Status::Passed;
+  o[0].seconds = 1.25;
+  o[0].block = "-----01-pass.dat実行開始-----\n(10,20) へ移動\n-----01-pass.dat実行完了-----\n";
+  o[1].label = "login/02-<fail>&.dat";
+  o[1].status = Status::Failed;
+  o[1].seconds = 0.5;
+  o[1].error = "Can't find Image Images\\3.bmp";
+  o[1].block = "-----02-<fail>&.dat実行開始-----\nエラーが発生しました: Can't find Image Images\\3.bmp"
+               "-----02-<fail>&.dat実行完了-----\n\x01";
+  runner::ImageEvidence e;
+  e.templatePath = "Images\\3.bmp";
+  e.left = 250;
+  e.top = 190;
+  e.width = 40;
+  e.height = 30;
+  e.score = 0.98765;
+  e.threshold = 99.5;
+  e.templatePng = "002-template.png";
+  e.candidatePng = "002-candidate.png";
+  o[1].image = e;
+  o[1].screenshot = "002-screen.png";
+  o[1].screenWidth = 1920;
+  o[1].screenHeight = 1080;
+  o[2].label = "03-stop.dat";
+  o[2].status = Status::Stopped;
+  o[2].error = "キャンセルされました";
+  o[2].block = "-----03-stop.dat実行開始-----\nキャンセルされました\n-----03-stop.dat実行完了-----\n";
+  o[3].label = "04-missing.dat";
+  o[3].status = Status::NotLoaded;
+  o[3].error = "cannot load 04-missing.dat";
+  o[4].label = "05-after.dat";
+  o[4].status = Status::Skipped;
+  o[4].error = "not run after a failure";
+  return o;
+}
+
+runner::SuiteInfo Suite() {
+  runner::SuiteInfo s;
+  s.seconds = 3.5;
+  s.timestamp = "2026-12-16T06:00:00";
+  s.hostname = "ci-runner-1";
+  return s;
+}
+
+TEST_F(Files, JunitIsValidWithTheRightCountsAndTexts) {
+  const std::string xml = runner::JunitXml(MixedSuite(), Suite());
+  const std::string file = Write("junit.xml", xml);
+  ASSERT_EQ(std::system(("xmllint --noout --schema " JUNIT_XSD " " + file + " 2>" + dir_ + "/lint").c_str()), 0)
+      << Output("cat " + dir_ + "/lint") << xml;
+  // xmllint ends what it prints with a line feed of its own.
+  const auto x = [&](const std::string& path) {
+    std::string out = Output("xmllint --xpath '" + path + "' " + file);
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  EXPECT_EQ(x("string(/testsuites/testsuite/@tests)"), "5");
+  EXPECT_EQ(x("string(/testsuites/testsuite/@failures)"), "1");
+  EXPECT_EQ(x("string(/testsuites/testsuite/@errors)"), "2");
+  EXPECT_EQ(x("string(/testsuites/testsuite/@skipped)"), "1");
+  EXPECT_EQ(x("string(/testsuites/@tests)"), "5");
+  EXPECT_EQ(x("count(//testcase)"), "5");
+  EXPECT_EQ(x("count(//testcase[@name=\"01-pass.dat\"]/*[self::failure or self::error or self::skipped])"), "0");
+  EXPECT_EQ(x("string(//testcase[@name=\"01-pass.dat\"]/@time)"), "1.250");
+  EXPECT_EQ(x("string(//testcase[1]/system-out)"), MixedSuite()[0].block);
+  // The folder becomes the class, the file the case; escaped texts come back as they were.
+  EXPECT_EQ(x("string(//testcase[2]/@classname)"), "login");
+  EXPECT_EQ(x("string(//testcase[2]/@name)"), "02-<fail>&.dat");
+  EXPECT_EQ(x("string(//testcase[2]/failure/@message)"), "Can't find Image Images\\3.bmp");
+  const std::string failure = x("string(//testcase[2]/failure)");
+  EXPECT_NE(failure.find("best candidate at (250, 190)"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("score 0.9877"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("threshold 99.5"), std::string::npos) << failure;
+  EXPECT_NE(x("string(//testcase[2]/system-out)").find("\xEF\xBF\xBD"), std::string::npos)
+      << "a control character must not break the file";
+  EXPECT_EQ(x("string(//testcase[3]/error/@type)"), "stopped");
+  EXPECT_EQ(x("string(//testcase[3]/error/@message)"), "キャンセルされました");
+  EXPECT_EQ(x("string(//testcase[4]/error/@type)"), "not-loaded");
+  EXPECT_EQ(x("string(//testcase[5]/skipped/@message)"), "not run after a failure");
+  EXPECT_EQ(x("count(//testcase[5]/system-out)"), "0");
+}
+
+TEST_F(Files, EmptySuiteIsValidToo) {
+  const std::string file = Write("empty.xml", runner::JunitXml({}, Suite()));
+  EXPECT_EQ(std::system(("xmllint --noout --schema " JUNIT_XSD " " + file + " 2>/dev/null").c_str()), 0);
+}
+
+TEST(HtmlReport, ShowsWhyAnImageCheckFailed) {
+  const std::string html = runner::HtmlReport(MixedSuite(), Suite());
+  const auto has = [&](const std::string& part) { return html.find(part) != std::string::npos; };
+  EXPECT_TRUE(has("<meta charset=\"utf-8\">"));
+  EXPECT_TRUE(has("5 scripts, 1 ok, 1 FAILED, 1 stopped, 1 not loaded, 1 skipped"));
+  // Escaped label, open because it failed, with the three pictures and the verdict.
+  EXPECT_TRUE(has("login/02-&lt;fail&gt;&amp;.dat"));
+  EXPECT_FALSE(has("02-<fail>"));
+  EXPECT_TRUE(has("<details class=\"script\" id=\"s2\" open>"));
+  EXPECT_TRUE(has("<details class=\"script\" id=\"s1\">"));
+  EXPECT_TRUE(has("src=\"002-template.png\""));
+  EXPECT_TRUE(has("src=\"002-candidate.png\""));
+  EXPECT_TRUE(has("src=\"002-screen.png\""));
+  EXPECT_TRUE(has("best candidate on the screen at (250, 190)"));
+  EXPECT_TRUE(has("score 0.9877 &times; 100 = 98.77, threshold 99.5: not above the threshold, not found"));
+  // The candidate is marked on the screenshot where it is: 250/1920 from the left.
+  EXPECT_TRUE(has("class=\"candidate\" style=\"left:13.021%;top:17.593%;width:2.083%;height:2.778%\""));
+  // Self-contained: nothing is fetched from elsewhere.
+  EXPECT_FALSE(has("http:"));
+  EXPECT_FALSE(has("https:"));
+  EXPECT_FALSE(has("<script"));
+}
+
+TEST_F(Files, HtmlReportParses) {
+  // libxml2's HTML parser does not know the HTML5 elements (details, figure); anything
+  // else it reports is a real fault in the page.
+  const std::string file = Write("index.html", runner::HtmlReport(MixedSuite(), Suite()));
+  const std::string lint = Output("xmllint --html --noout " + file + " 2>&1 | grep -v 'Tag .* invalid' | grep -E "
+                               "'error|warning' ; true");
+  EXPECT_EQ(lint, "");
+}
+
+// ---------------------------------------------------------------- records
+
+TEST(Records, RoundTripKeepsEveryFieldAndStopsAtDamage) {
+  std::vector<ScriptOutcome> in = MixedSuite();
+  in[0].block += std::string("\0binary\nend\nlabel 3\n", 20);  // looks like record syntax
+  std::string text;
+  for (const ScriptOutcome& o : in) text += runner::EncodeOutcome(o);
+  std::vector<ScriptOutcome> out;
+  ASSERT_TRUE(runner::DecodeOutcomes(text, out));
+  ASSERT_EQ(out.size(), in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(out[i].label, in[i].label);
+    EXPECT_EQ(out[i].status, in[i].status);
+    EXPECT_DOUBLE_EQ(out[i].seconds, in[i].seconds);
+    EXPECT_EQ(out[i].block, in[i].block);
+    EXPECT_EQ(out[i].error, in[i].error);
+    EXPECT_EQ(out[i].screenshot, in[i].screenshot);
+    EXPECT_EQ(out[i].image.has_value(), in[i].image.has_value());
+  }
+  EXPECT_EQ(out[1].image->left, 250);
+  EXPECT_DOUBLE_EQ(out[1].image->score, 0.98765);
+  EXPECT_EQ(out[1].image->candidatePng, "002-candidate.png");
+
+  // A copy killed while writing leaves half a record: the whole ones before it count.
+  std::vector<ScriptOutcome> partial;
+  const std::string cut = runner::EncodeOutcome(in[0]) + runner::EncodeOutcome(in[1]).substr(0, 30);
+  EXPECT_FALSE(runner::DecodeOutcomes(cut, partial));
+  ASSERT_EQ(partial.size(), 1u);
+  EXPECT_EQ(partial[0].block, in[0].block);
+}
+
+// ---------------------------------------------------------------- progress
+
+TEST(Progress, LinesAndSummary) {
+  std::vector<ScriptOutcome> o = MixedSuite();
+  o[0].seconds = 1.23;
+  EXPECT_EQ(runner::Progress::Line(3, 12, o[0]), "[3/12] 01-pass.dat \u2026 ok (1.2 s)");
+  EXPECT_EQ(runner::Progress::Line(4, 12, o[1]), "[4/12] login/02-<fail>&.dat \u2026 FAILED (0.5 s)");
+  EXPECT_EQ(runner::Progress::Line(12, 12, o[4]), "[12/12] 05-after.dat \u2026 skipped");
+  EXPECT_EQ(runner::Progress::SummaryLine(o, 65.04),
+            "5 scripts: 1 ok, 1 FAILED, 1 stopped, 1 not loaded, 1 skipped in 65.0 s");
+  EXPECT_EQ(runner::Progress::SummaryLine({}, 0), "0 scripts: 0 ok in 0.0 s");
+
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&text, &size);
+  {
+    runner::Progress quiet(stream, 2, false);
+    quiet.Done(o[0]);
+    quiet.Summary(o, 1.0);
+    runner::Progress shown(stream, 2, true);
+    shown.Done(o[0]);
+    shown.Done(o[4]);
+  }
+  std::fclose(stream);
+  EXPECT_EQ(std::string(text, size), "[1/2] 01-pass.dat \u2026 ok (1.2 s)\n[2/2] 05-after.dat \u2026 skipped\n");
+  std::free(text);
+}
+
+// ---------------------------------------------------------------- PNG
+
+TEST_F(Files, PngHoldsThePixelsInRgb) {
+  desktop::Image image;
+  image.Resize(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) {
+      std::uint8_t* p = image.Row(y) + x * 3;
+      p[0] = static_cast<std::uint8_t>(x * 30);  // blue
+      p[1] = static_cast<std::uint8_t>(y * 50);  // green
+      p[2] = static_cast<std::uint8_t>(200 + x);  // red
+    }
+  const std::string path = dir_ + "/p.png";
+  std::string error;
+  ASSERT_TRUE(runner::WritePng(path, image, error)) << error;
+
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&read, path.c_str()));
+  read.format = PNG_FORMAT_BGR;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(read));
+  ASSERT_TRUE(png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr));
+  EXPECT_EQ(read.width, 7u);
+  EXPECT_EQ(read.height, 5u);
+  EXPECT_EQ(pixels, image.pixels);
+
+  EXPECT_FALSE(runner::WritePng(dir_ + "/no/such/folder.png", image, error));
+  EXPECT_FALSE(runner::WritePng(path, desktop::Image{}, error));
+}
+
+TEST(Png, CropClipsToThePicture) {
+  desktop::Image image;
+  image.Resize(4, 3);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i);
+  const desktop::Image inside = runner::Crop(image, 1, 1, 2, 2);
+  ASSERT_EQ(inside.width, 2);
+  ASSERT_EQ(inside.height, 2);
+  EXPECT_EQ(inside.Row(0)[0], image.Row(1)[3]);
+  EXPECT_EQ(inside.Row(1)[5], image.Row(2)[8]);
+  EXPECT_EQ(runner::Crop(image, 3, 2, 5, 5).width, 1);
+  EXPECT_EQ(runner::Crop(image, -1, -1, 2, 2).width, 1);
+  EXPECT_EQ(runner::Crop(image, 2147483000, 0, 2147483000, 1).width, 0);
+  EXPECT_EQ(runner::Crop(image, 4, 0, 1, 1).width, 0);
+}
+
+}  // namespace
