@@ -1,0 +1,496 @@
+// tovamo-run as a CI job starts it: on private displays of its own (--xvfb, --jobs),
+// with reports, shards and progress. The binary runs on a private display of the test
+// command too, for the runs that use $DISPLAY.
+#include <gtest/gtest.h>
+// After the test framework: Xlib's macros would break its headers.
+#include <png.h>
+#include <pty.h>
+#include <sys/stat.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "../screen/XTestWindows.h"
+#include "../x11/X11TestUtil.h"
+
+namespace {
+
+using x11test::ChildOptions;
+using x11test::ReadFile;
+using x11test::RunResult;
+
+using namespace std::chrono_literals;
+
+// The script names of the log blocks in stdout, in order.
+std::vector<std::string> BlockNames(const std::string& out) {
+  static const std::regex opening("-----(.*)実行開始-----");
+  std::vector<std::string> names;
+  for (std::sregex_iterator it(out.begin(), out.end(), opening), end; it != end; ++it) names.push_back((*it)[1]);
+  return names;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+bool ValidJunit(const std::string& file) {
+  return std::system(("xmllint --noout --schema " JUNIT_XSD " " + file + " 2>/dev/null").c_str()) == 0;
+}
+std::string XPath(const std::string& file, const std::string& path) {
+  return Output("xmllint --xpath '" + path + "' " + file);
+}
+
+// Every process below pid, found through the parent links in /proc.
+std::vector<pid_t> Descendants(pid_t pid) {
+  std::map<pid_t, pid_t> parent;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* entry = readdir(proc)) {
+      const pid_t p = static_cast<pid_t>(std::atoi(entry->d_name));
+      if (p <= 0) continue;
+      const std::string stat = ReadFile("/proc/" + std::to_string(p) + "/stat");
+      const std::size_t close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      char state = 0;
+      int ppid = 0;
+      if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2) parent[p] = ppid;
+    }
+    closedir(proc);
+  }
+  std::vector<pid_t> out;
+  for (const auto& [p, pp] : parent) {
+    for (pid_t up = pp; up > 1; up = parent.count(up) ? parent[up] : 0) {
+      if (up == pid) {
+        out.push_back(p);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+bool Alive(pid_t pid) {
+  // A zombie not yet reaped by its new parent is as good as gone.
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+}
+
+struct Identity {
+  bool exists = false;
+  ino_t inode = 0;
+};
+Identity FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return {};
+  return {true, st.st_ino};
+}
+
+// A run started in folder with its outputs in out.txt and err.txt there, for tests that
+// need its process id while it runs.
+class Started {
+ public:
+  Started(const std::vector<std::string>& argv, const std::string& folder) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    dup2(open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  ~Started() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  pid_t Pid() const { return pid_; }
+  // The exit status as a shell shows it (128 + signal when killed).
+  int Wait() {
+    int raw = 0;
+    if (status_ < 0 && pid_ > 0 && waitpid(pid_, &raw, 0) == pid_)
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+class Ci : public ::testing::Test {
+ protected:
+  RunResult Run(const std::vector<std::string>& args, ChildOptions options = {}) {
+    std::vector<std::string> argv = {TOVAMO_RUN_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    options.cwd = dir.Path();
+    return x11test::RunProgram(argv, options, dir.Path());
+  }
+  std::string Path(const std::string& name) const { return dir.Path() + "/" + name; }
+  void Folder(const std::string& name) const { std::filesystem::create_directories(Path(name)); }
+
+  x11test::TempDir dir;
+};
+
+// ---------------------------------------------------------------- --xvfb
+
+class PrivateDisplay : public Ci, public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+
+// Normal end, SIGINT and SIGTERM (a Ctrl+C, a CI timeout), with and without openbox:
+// afterwards no server, window manager, --before command or job is left, and neither
+// the server's socket nor its lock file.
+TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
+  const auto [windowManager, sig] = GetParam();
+  dir.WriteScript("long.dat", sig ? "WAIT 30000\n" : "WAIT 300\n");
+  std::vector<std::string> argv = {TOVAMO_RUN_PATH, "--xvfb", "--before",
+                                   "echo $DISPLAY > display.txt; exec sleep 600", "long.dat"};
+  if (!windowManager) argv.insert(argv.begin() + 2, "--no-wm");
+  Started run(argv, dir.Path());
+  ASSERT_GT(run.Pid(), 0);
+
+  // Everything is up once the script's copy of the runner has started.
+  std::vector<pid_t> started;
+  std::string display;
+  ASSERT_TRUE(xtest::WaitUntil(
+      [&] {
+        started = Descendants(run.Pid());
+        display = ReadFile(Path("display.txt"));
+        const bool jobRunning = std::any_of(started.begin(), started.end(), [](pid_t p) {
+          return ReadFile("/proc/" + std::to_string(p) + "/cmdline").find("--record") != std::string::npos;
+        });
+        return jobRunning && !display.empty();
+      },
+      20s))
+      << ReadFile(Path("err.txt"));
+  display = display.substr(0, display.find('\n'));
+  ASSERT_EQ(display.front(), ':');
+  const std::string number = display.substr(1);
+  const std::string socket = "/tmp/.X11-unix/X" + number;
+  const std::string lock = "/tmp/.X" + number + "-lock";
+  const Identity socketWhileRunning = FileIdentity(socket);
+  EXPECT_TRUE(socketWhileRunning.exists) << socket;
+  // xvfb, openbox (unless --no-wm), sh or sleep, the job's copy of the runner
+  EXPECT_GE(started.size(), windowManager ? 4u : 3u);
+
+  if (sig) {
+    std::this_thread::sleep_for(300ms);
+    kill(run.Pid(), sig);
+  }
+  const int status = run.Wait();
+  EXPECT_EQ(status, sig ? 128 + sig : 0) << ReadFile(Path("err.txt"));
+  if (!sig) {
+    EXPECT_EQ(ReadFile(Path("out.txt")), "-----long.dat実行開始-----\n300ms待つ\n-----long.dat実行完了-----\n");
+  }
+
+  for (pid_t p : started)
+    EXPECT_TRUE(xtest::WaitUntil([&] { return !Alive(p); }, 2s)) << "left running: " << p;
+  // The number may already serve someone else's new server: only ours must be gone.
+  const Identity socketAfter = FileIdentity(socket);
+  EXPECT_TRUE(!socketAfter.exists || socketAfter.inode != socketWhileRunning.inode) << socket;
+  const std::string lockOwner = ReadFile(lock);
+  for (pid_t p : started) EXPECT_NE(std::atoi(lockOwner.c_str()), p) << lock;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PrivateDisplay,
+                         ::testing::Combine(::testing::Values(true, false), ::testing::Values(0, SIGINT, SIGTERM)),
+                         [](const auto& p) {
+                           const int sig = std::get<1>(p.param);
+                           return std::string(std::get<0>(p.param) ? "Openbox" : "NoWm") +
+                                  (sig == SIGINT ? "Sigint" : sig == SIGTERM ? "Sigterm" : "NormalEnd");
+                         });
+
+// ---------------------------------------------------------------- --jobs
+
+TEST_F(Ci, FourJobsOnFourDisplaysPrintWhatOneSequentialRunPrints) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 8; ++i) {
+    const std::string name = "s" + std::to_string(i) + ".dat";
+    names.push_back(name);
+    dir.WriteScript(name, "MOV " + std::to_string(10 * i) + "," + std::to_string(20 * i) +
+                              "\nWAIT 400\nSTR ABC " + std::to_string(i) + "\nCLK\nOPE RET\n");
+  }
+  const RunResult sequential = Run({"--xvfb"});
+  ASSERT_EQ(sequential.status, 0) << sequential.err;
+  EXPECT_EQ(BlockNames(sequential.out), names);
+
+  const RunResult parallel = Run({"--jobs", "4", "--before", "echo $DISPLAY >> displays.txt"});
+  ASSERT_EQ(parallel.status, 0) << parallel.err;
+  EXPECT_EQ(parallel.out, sequential.out);
+  std::istringstream lines(ReadFile(Path("displays.txt")));
+  std::set<std::string> displays;
+  for (std::string line; std::getline(lines, line);) displays.insert(line);
+  EXPECT_EQ(displays.size(), 4u) << ReadFile(Path("displays.txt"));
+}
+
+TEST_F(Ci, JobsRunEveryUnitAndAFailureStopsOnlyItsOwnFolder) {
+  dir.WriteScript("a.dat", "WAIT 10\n");
+  dir.WriteScript("b-fails.dat", "OPE NOKEY\n");
+  dir.WriteScript("c.dat", "WAIT 10\n");
+  Folder("flow");
+  dir.WriteScript("flow/1.dat", "WAIT 10\n");
+  dir.WriteScript("flow/2-fails.dat", "CHK_WIND no such window anywhere\n");
+  dir.WriteScript("flow/3.dat", "WAIT 10\n");
+  const RunResult r = Run({"--jobs", "2", "--no-wm", "--junit", "j.xml", "a.dat", "b-fails.dat", "flow", "c.dat"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(BlockNames(r.out), (std::vector<std::string>{"a.dat", "b-fails.dat", "1.dat", "2-fails.dat", "c.dat"}));
+  const std::string junit = Path("j.xml");
+  ASSERT_TRUE(ValidJunit(junit)) << ReadFile(junit);
+  EXPECT_EQ(XPath(junit, "string(//testsuite/@tests)"), "6");
+  EXPECT_EQ(XPath(junit, "string(//testsuite/@failures)"), "2");
+  EXPECT_EQ(XPath(junit, "string(//testsuite/@skipped)"), "1");
+  EXPECT_EQ(XPath(junit, "string(//testcase[skipped]/@name)"), "3.dat");
+  EXPECT_EQ(XPath(junit, "string(//testcase[skipped]/@classname)"), "flow");
+  EXPECT_EQ(XPath(junit, "string(//testcase[@name=\"2-fails.dat\"]/failure/@message)"),
+            "Can't find Window no such window anywhere");
+}
+
+// ---------------------------------------------------------------- --shard
+
+TEST_F(Ci, ShardsOneToFourTogetherRunEveryScriptExactlyOnce) {
+  std::vector<std::string> args;
+  std::multiset<std::string> all;
+  for (int i = 1; i <= 9; ++i) {
+    const std::string name = "t" + std::to_string(i) + ".dat";
+    dir.WriteScript(name, "; nothing\n");
+    args.push_back(name);
+    all.insert(name);
+  }
+  Folder("flow");
+  for (const char* name : {"f1.dat", "f2.dat", "f3.dat"}) {
+    dir.WriteScript(std::string("flow/") + name, "; nothing\n");
+    all.insert(name);
+  }
+  args.insert(args.begin() + 4, "flow");
+  std::multiset<std::string> ran;
+  for (int i = 1; i <= 4; ++i) {
+    std::vector<std::string> shardArgs = {"--shard", std::to_string(i) + "/4"};
+    shardArgs.insert(shardArgs.end(), args.begin(), args.end());
+    const RunResult r = Run(shardArgs);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> names = BlockNames(r.out);
+    EXPECT_GE(names.size(), 2u) << "shard " << i;
+    EXPECT_LE(names.size(), 4u) << "shard " << i;
+    ran.insert(names.begin(), names.end());
+    // The folder stays whole, in its order.
+    const auto f1 = std::find(names.begin(), names.end(), "f1.dat");
+    if (f1 != names.end()) {
+      ASSERT_GE(std::distance(f1, names.end()), 3);
+      EXPECT_EQ(std::vector<std::string>(f1, f1 + 3), (std::vector<std::string>{"f1.dat", "f2.dat", "f3.dat"}));
+    }
+    // --shard auto with GitLab's variables picks the same slice.
+    ChildOptions gitlab;
+    gitlab.set = {{"CI_NODE_INDEX", std::to_string(i)}, {"CI_NODE_TOTAL", "4"}};
+    std::vector<std::string> autoArgs = {"--shard", "auto"};
+    autoArgs.insert(autoArgs.end(), args.begin(), args.end());
+    EXPECT_EQ(Run(autoArgs, gitlab).out, r.out) << "shard " << i;
+  }
+  EXPECT_EQ(ran, all);
+}
+
+// ---------------------------------------------------------------- --report and --junit
+
+// A 24-bit bottom-up BMP, as template bitmaps are saved.
+void WriteBmp(const std::string& path, const desktop::Image& image) {
+  const int rowBytes = (image.width * 3 + 3) & ~3;
+  const std::uint32_t size = 54u + static_cast<std::uint32_t>(rowBytes * image.height);
+  std::string bmp(54, '\0');
+  const auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, size, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(image.width), 4);
+  put(22, static_cast<std::uint32_t>(image.height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = image.height - 1; y >= 0; --y) {
+    bmp.append(reinterpret_cast<const char*>(image.Row(y)), static_cast<std::size_t>(image.width) * 3);
+    bmp.append(static_cast<std::size_t>(rowBytes - image.width * 3), '\0');
+  }
+  std::ofstream(path, std::ios::binary) << bmp;
+}
+
+desktop::Image ReadPng(const std::string& path) {
+  desktop::Image image;
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&read, path.c_str())) return image;
+  read.format = PNG_FORMAT_BGR;
+  image.Resize(static_cast<int>(read.width), static_cast<int>(read.height));
+  if (!png_image_finish_read(&read, nullptr, image.pixels.data(), 0, nullptr)) image = {};
+  return image;
+}
+
+desktop::Image Cut(const desktop::Image& from, int left, int top, int width, int height) {
+  desktop::Image out;
+  out.Resize(width, height);
+  for (int y = 0; y < height; ++y)
+    std::copy_n(from.Row(top + y) + left * 3, width * 3, out.Row(y));
+  return out;
+}
+
+class Report : public Ci {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display);
+    picture = xtest::PatternImage(300, 200);
+    window.emplace(display.get(), kLeft, kTop, picture);
+    ASSERT_TRUE(window->Shown());
+    Folder("Images");
+  }
+  static constexpr int kLeft = 200;
+  static constexpr int kTop = 150;
+  xtest::DisplayPtr display{XOpenDisplay(nullptr)};
+  desktop::Image picture;
+  std::optional<xtest::PictureWindow> window;
+};
+
+TEST_F(Report, FailedImageCheckHoldsTheScreenAndTheBestCandidateWithItsScore) {
+  // The template is a piece of the picture with a few pixels changed: the best
+  // candidate is where the piece came from, with a score just short of 1.
+  const desktop::Image piece = Cut(picture, 50, 40, 40, 30);
+  desktop::Image templ = piece;
+  for (int i = 0; i < 6; ++i) templ.Row(3 + 4 * i)[(5 + 5 * i) * 3 + 1] ^= 0xFF;
+  WriteBmp(Path("Images/1.bmp"), templ);
+  dir.WriteScript("look.dat", "IMG_F 1,0,0,1920,1080,99.99\n");
+  dir.WriteScript("after.dat", "WAIT 10\n");
+
+  const RunResult r = Run({"--report", "out/report", "--junit", "out/junit.xml", "look.dat", "after.dat"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  // The log block is what it always was.
+  EXPECT_EQ(r.out,
+            "-----look.dat実行開始-----\nImages\\1.bmpを検索し、移動\n"
+            "エラーが発生しました: Can't find Image Images\\1.bmp-----look.dat実行完了-----\n");
+
+  const std::string report = Path("out/report/");
+  const desktop::Image screen = ReadPng(report + "001-screen.png");
+  ASSERT_EQ(screen.width, 1920);
+  ASSERT_EQ(screen.height, 1080);
+  EXPECT_EQ(Cut(screen, kLeft, kTop, 300, 200).pixels, picture.pixels) << "the screenshot shows the screen";
+  EXPECT_EQ(ReadPng(report + "001-candidate.png").pixels, piece.pixels) << "the candidate is the screen's piece";
+  EXPECT_EQ(ReadPng(report + "001-template.png").pixels, templ.pixels);
+
+  const std::string html = ReadFile(report + "index.html");
+  for (const char* part :
+       {"src=\"001-screen.png\"", "src=\"001-template.png\"", "src=\"001-candidate.png\"",
+        "best candidate on the screen at (250, 190)", "threshold 99.99: not above the threshold, not found",
+        "Can&#39;t find Image Images\\1.bmp", "2 scripts, 1 FAILED, 1 skipped"})
+    EXPECT_NE(html.find(part), std::string::npos) << part;
+  const std::regex score("score (0\\.99[0-9]{2}) &times; 100");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(html, m, score)) << html;
+  EXPECT_LT(std::stod(m[1]), 0.9999);
+
+  const std::string junit = Path("out/junit.xml");
+  ASSERT_TRUE(ValidJunit(junit)) << ReadFile(junit);
+  EXPECT_EQ(XPath(junit, "string(//testsuite/@tests)"), "2");
+  EXPECT_EQ(XPath(junit, "string(//testsuite/@failures)"), "1");
+  EXPECT_EQ(XPath(junit, "string(//testsuite/@skipped)"), "1");
+  EXPECT_NE(XPath(junit, "string(//testcase[1]/failure)").find("best candidate at (250, 190), 40x30"),
+            std::string::npos);
+  EXPECT_EQ(XPath(junit, "string(//testcase[1]/system-out)"), r.out);
+}
+
+TEST_F(Report, PicturesOnlyOfFailuresUnlessAlwaysIsAsked) {
+  WriteBmp(Path("Images/1.bmp"), Cut(picture, 50, 40, 40, 30));
+  dir.WriteScript("found.dat", "CHK_IMG 1,0,0,1920,1080,99\n");
+  RunResult r = Run({"--report", "quiet", "found.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("quiet")))
+    files.insert(entry.path().filename().string());
+  EXPECT_EQ(files, std::set<std::string>{"index.html"});
+
+  r = Run({"--report", "always", "--screenshots", "always", "found.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadPng(Path("always/001-screen.png")).width, 1920);
+  EXPECT_EQ(ReadFile(Path("always/001-candidate.png")), "") << "no candidate for a check that passed";
+}
+
+TEST_F(Ci, JunitOfAStoppedRunAndOfAScriptThatCannotBeLoaded) {
+  dir.WriteScript("stop.dat", "WAIT 10\n");
+  dir.WriteScript("next.dat", "WAIT 10\n");
+  x11test::TestDisplay keys;
+  keys.FakeKey(XK_Control_R, true);
+  const RunResult stopped = Run({"--junit", "stopped.xml", "stop.dat", "next.dat"});
+  keys.FakeKey(XK_Control_R, false);
+  EXPECT_EQ(stopped.status, 2) << stopped.err;
+  const std::string junit = Path("stopped.xml");
+  ASSERT_TRUE(ValidJunit(junit));
+  EXPECT_EQ(XPath(junit, "string(//testcase[1]/error/@type)"), "stopped");
+  EXPECT_EQ(XPath(junit, "string(//testcase[1]/error/@message)"), "キャンセルされました");
+  EXPECT_EQ(XPath(junit, "count(//testcase[2]/skipped)"), "1");
+
+  const RunResult missing = Run({"--junit", "missing.xml", "next.dat", "nowhere.dat"});
+  EXPECT_EQ(missing.status, 3);
+  ASSERT_TRUE(ValidJunit(Path("missing.xml")));
+  EXPECT_EQ(XPath(Path("missing.xml"), "string(//testcase[2]/error/@type)"), "not-loaded");
+  EXPECT_EQ(XPath(Path("missing.xml"), "string(//testsuite/@errors)"), "1");
+}
+
+// ---------------------------------------------------------------- --before
+
+TEST_F(Ci, BeforeCommandWritesBesideTheReportAndIsStoppedWithItsChildren) {
+  dir.WriteScript("w.dat", "WAIT 200\n");
+  const RunResult r =
+      Run({"--report", "rep", "--before", "echo started on $DISPLAY; sleep 600 & echo $! > sleeper; wait", "w.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(Path("rep/before.log")), std::string("started on ") + std::getenv("DISPLAY") + "\n");
+  const pid_t sleeper = std::atoi(ReadFile(Path("sleeper")).c_str());
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(xtest::WaitUntil([&] { return !Alive(sleeper); }, 2s)) << "the command's child outlived the run";
+}
+
+// ---------------------------------------------------------------- progress
+
+TEST_F(Ci, ProgressLinesOnATerminalOnly) {
+  dir.WriteScript("a.dat", "WAIT 10\n");
+  dir.WriteScript("b.dat", "OPE NOKEY\n");
+  const RunResult piped = Run({"a.dat", "b.dat"});
+  EXPECT_EQ(piped.err.find("[1/2]"), std::string::npos) << "progress in a log file";
+
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.Path().c_str()) != 0) _exit(126);
+    execl(TOVAMO_RUN_PATH, TOVAMO_RUN_PATH, "a.dat", "b.dat", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string terminal;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) terminal.append(buffer, static_cast<std::size_t>(n));
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(std::regex_search(terminal, std::regex("\\[1/2\\] a\\.dat … ok \\([0-9]+\\.[0-9] s\\)\r?\n")))
+      << terminal;
+  EXPECT_TRUE(std::regex_search(terminal, std::regex("\\[2/2\\] b\\.dat … FAILED \\([0-9]+\\.[0-9] s\\)\r?\n")))
+      << terminal;
+  EXPECT_TRUE(std::regex_search(terminal, std::regex("2 scripts: 1 ok, 1 FAILED in [0-9]+\\.[0-9] s\r?\n")))
+      << terminal;
+}
+
+}  // namespace
