@@ -27,8 +27,8 @@ std::string BuildLogBlock(const std::string& name, const std::string& runLog, in
   return block;
 }
 
-ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& name,
-                                  desktop::ImageMatcher* matcher, ImageSearchObserver* observer) {
+ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& name, desktop::ImageMatcher* matcher,
+                                  ImageSearchObserver* observer) {
   ScriptRunResult out;
   CEvent_Maker engine(desktop, matcher);
   engine.SetImageSearchObserver(observer);
@@ -44,8 +44,8 @@ ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& 
 
 bool ScriptNameLess(const std::string& a, const std::string& b) {
   const auto lower = [](unsigned char c) { return std::tolower(c); };
-  const auto order = std::lexicographical_compare_three_way(
-      a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) <=> lower(y); });
+  const auto order = std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end(),
+                                                            [&](char x, char y) { return lower(x) <=> lower(y); });
   return order != 0 ? order < 0 : a < b;  // equal ignoring case: keep a fixed order
 }
 

@@ -11,13 +11,13 @@
 namespace runner {
 
 struct SpawnSpec {
-  std::vector<std::string> argv;                          // argv[0] is looked up in $PATH
+  std::vector<std::string> argv;                         // argv[0] is looked up in $PATH
   std::vector<std::pair<std::string, std::string>> env;  // set in the child
-  int stdoutFd = -1;                                      // -1: inherited
-  int stderrFd = -1;                                      // -1: inherited
-  int passFd = -1;                                        // kept open in the child under its own number
-  bool ownProcessGroup = false;                           // so that the whole group can be stopped
-  std::string cwd;                                        // empty: the runner's
+  int stdoutFd = -1;                                     // -1: inherited
+  int stderrFd = -1;                                     // -1: inherited
+  int passFd = -1;                                       // kept open in the child under its own number
+  bool ownProcessGroup = false;                          // so that the whole group can be stopped
+  std::string cwd;                                       // empty: the runner's
 };
 
 // Starts the child with standard input from /dev/null. The child is sent SIGTERM if

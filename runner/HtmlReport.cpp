@@ -61,9 +61,9 @@ std::string Box(const char* cls, long long left, long long top, long long right,
   right = std::min<long long>(right, width);
   bottom = std::min<long long>(bottom, height);
   if (right <= left || bottom <= top) return "";
-  return std::string("<div class=\"") + cls + "\" style=\"left:" + Percent(left, width) + ";top:" +
-         Percent(top, height) + ";width:" + Percent(right - left, width) + ";height:" + Percent(bottom - top, height) +
-         "\"></div>";
+  return std::string("<div class=\"") + cls + "\" style=\"left:" + Percent(left, width) +
+         ";top:" + Percent(top, height) + ";width:" + Percent(right - left, width) +
+         ";height:" + Percent(bottom - top, height) + "\"></div>";
 }
 
 std::string Evidence(const ImageEvidence& e) {
@@ -80,8 +80,8 @@ std::string Evidence(const ImageEvidence& e) {
             std::to_string(e.height) + ")</figcaption></figure>";
   if (!e.candidatePng.empty())
     html += "<figure><img src=\"" + EscapeMarkup(e.candidatePng) + "\" alt=\"best candidate\"" + size +
-            "><figcaption>best candidate on the screen at (" + std::to_string(e.left) + ", " +
-            std::to_string(e.top) + ")</figcaption></figure>";
+            "><figcaption>best candidate on the screen at (" + std::to_string(e.left) + ", " + std::to_string(e.top) +
+            ")</figcaption></figure>";
   html += "<p class=\"verdict\">" + std::string(verdict) + "</p></div>\n";
   return html;
 }
@@ -109,7 +109,8 @@ std::string HtmlReport(const std::vector<ScriptOutcome>& outcomes, const SuiteIn
   for (const ScriptOutcome& o : outcomes) ++counts[static_cast<int>(o.status)];
   std::string summary = std::to_string(outcomes.size()) + " scripts";
   for (Status s : {Status::Passed, Status::Failed, Status::Stopped, Status::NotLoaded, Status::Skipped})
-    if (counts[static_cast<int>(s)]) summary += ", " + std::to_string(counts[static_cast<int>(s)]) + " " + StatusWord(s);
+    if (counts[static_cast<int>(s)])
+      summary += ", " + std::to_string(counts[static_cast<int>(s)]) + " " + StatusWord(s);
   summary += " &middot; " + Seconds(suite.seconds) + " &middot; " + EscapeMarkup(suite.timestamp) + " UTC";
   if (!suite.hostname.empty()) summary += " &middot; " + EscapeMarkup(suite.hostname);
 

@@ -195,8 +195,7 @@ int RunInThisProcess(const Options& options, const std::vector<Unit>& units) {
   BeforeCommand before;
   if (!options.before.empty()) {
     const char* display = std::getenv("DISPLAY");
-    if (!before.Start(options.before, display ? display : "", BeforeLogPath(options.report, options.junit, 0),
-                      error)) {
+    if (!before.Start(options.before, display ? display : "", BeforeLogPath(options.report, options.junit, 0), error)) {
       std::fprintf(stderr, "tovamo-run: --before: %s\n", error.c_str());
       return kUsage;
     }

@@ -105,9 +105,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       arg.resize(eq);
     }
     const auto value = [&](std::string& v) {
-      if (inlineValue) v = *inlineValue;
-      else if (i + 1 < args.size()) v = args[++i];
-      else v.clear();
+      if (inlineValue)
+        v = *inlineValue;
+      else if (i + 1 < args.size())
+        v = args[++i];
+      else
+        v.clear();
       if (v.empty()) error = "option " + arg + " needs a value";
       return !v.empty();
     };
@@ -127,8 +130,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       o.windowManager = false;
     } else if (arg == "--display") {
       if (!value(v)) return false;
-      if (v == "auto") o.privateDisplay = true;
-      else o.display = v;
+      if (v == "auto")
+        o.privateDisplay = true;
+      else
+        o.display = v;
     } else if (arg == "--screen") {
       if (!value(v)) return false;
       if (!ParseScreen(v, o)) {

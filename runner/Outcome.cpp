@@ -61,8 +61,8 @@ bool Build(const std::map<std::string, std::string>& f, ScriptOutcome& o) {
   const bool ok = Number(f, "area-left", e.areaLeft) && Number(f, "area-top", e.areaTop) &&
                   Number(f, "area-right", e.areaRight) && Number(f, "area-bottom", e.areaBottom) &&
                   Number(f, "left", e.left) && Number(f, "top", e.top) && Number(f, "width", e.width) &&
-                  Number(f, "height", e.height) && Number(f, "score", e.score) &&
-                  Number(f, "threshold", e.threshold) && Number(f, "hit", hit);
+                  Number(f, "height", e.height) && Number(f, "score", e.score) && Number(f, "threshold", e.threshold) &&
+                  Number(f, "hit", hit);
   e.hit = hit != 0;
   o.image = e;
   return ok;
@@ -101,9 +101,15 @@ std::string EncodeOutcome(const ScriptOutcome& o) {
     Field(out, "image", e.templatePath);
     Field(out, "image-template", e.templatePng);
     Field(out, "image-candidate", e.candidatePng);
-    for (const auto& [key, v] : {std::pair{"area-left", e.areaLeft}, {"area-top", e.areaTop},
-                                 {"area-right", e.areaRight}, {"area-bottom", e.areaBottom}, {"left", e.left},
-                                 {"top", e.top}, {"width", e.width}, {"height", e.height}, {"hit", e.hit ? 1 : 0}})
+    for (const auto& [key, v] : {std::pair{"area-left", e.areaLeft},
+                                 {"area-top", e.areaTop},
+                                 {"area-right", e.areaRight},
+                                 {"area-bottom", e.areaBottom},
+                                 {"left", e.left},
+                                 {"top", e.top},
+                                 {"width", e.width},
+                                 {"height", e.height},
+                                 {"hit", e.hit ? 1 : 0}})
       Field(out, key, static_cast<long long>(v));
     Field(out, "score", e.score);
     Field(out, "threshold", e.threshold);

@@ -23,8 +23,8 @@ struct ImageEvidence {
   int height = 0;
   double score = 0.0;
   double threshold = 0.0;
-  bool hit = false;           // true for a CHK_NOIMG that found what must not be there
-  std::string templatePng;    // file names in the report folder
+  bool hit = false;         // true for a CHK_NOIMG that found what must not be there
+  std::string templatePng;  // file names in the report folder
   std::string candidatePng;
 };
 

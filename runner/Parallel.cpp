@@ -51,8 +51,9 @@ void CatchSignals() {
 [[noreturn]] void ChainSignal(int sig) {
   const struct sigaction& previous = g_previous[sig == SIGINT ? 0 : 1];
   sigaction(sig, &previous, nullptr);
-  const bool handler = (previous.sa_flags & SA_SIGINFO) ? previous.sa_sigaction != nullptr
-                                                         : previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
+  const bool handler = (previous.sa_flags & SA_SIGINFO)
+                           ? previous.sa_sigaction != nullptr
+                           : previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
   if (handler) raise(sig);
   std::fflush(stdout);
   std::exit(128 + sig);

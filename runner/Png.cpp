@@ -48,7 +48,8 @@ bool WritePng(const std::string& path, const desktop::Image& image, std::string&
   for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y)
-    rows[static_cast<std::size_t>(y)] = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 3;
+    rows[static_cast<std::size_t>(y)] =
+        rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 3;
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
@@ -75,7 +76,8 @@ desktop::Image Crop(const desktop::Image& image, int left, int top, int width, i
   if (x1 <= x0 || y1 <= y0) return out;
   out.Resize(x1 - x0, y1 - y0);
   for (int y = y0; y < y1; ++y)
-    std::copy_n(image.Row(y) + static_cast<std::size_t>(x0) * 3, static_cast<std::size_t>(x1 - x0) * 3, out.Row(y - y0));
+    std::copy_n(image.Row(y) + static_cast<std::size_t>(x0) * 3, static_cast<std::size_t>(x1 - x0) * 3,
+                out.Row(y - y0));
   return out;
 }
 

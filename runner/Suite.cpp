@@ -61,8 +61,9 @@ std::vector<std::size_t> ShardSlice(const std::vector<std::size_t>& scriptsPerUn
     // the slices' sizes differ by at most one.
     const std::size_t twiceMiddle = 2 * before + scriptsPerUnit[i];
     const std::size_t owner =
-        total == 0 ? 0 : std::min<std::size_t>(twiceMiddle * static_cast<std::size_t>(shard.total) / (2 * total),
-                                               static_cast<std::size_t>(shard.total) - 1);
+        total == 0 ? 0
+                   : std::min<std::size_t>(twiceMiddle * static_cast<std::size_t>(shard.total) / (2 * total),
+                                           static_cast<std::size_t>(shard.total) - 1);
     if (owner == static_cast<std::size_t>(shard.index - 1)) slice.push_back(i);
     before += scriptsPerUnit[i];
   }
@@ -76,9 +77,9 @@ bool ShardFromEnvironment(const GetEnv& getenv, std::optional<Shard>& out, std::
     int firstIndex;
   };
   static constexpr Source kSources[] = {
-      {"CI_NODE_INDEX", "CI_NODE_TOTAL", 1},                           // GitLab parallel jobs
-      {"JOB_COMPLETION_INDEX", "JOB_COMPLETIONS", 0},                  // Kubernetes Indexed Job
-      {"CIRCLE_NODE_INDEX", "CIRCLE_NODE_TOTAL", 0},                   // CircleCI
+      {"CI_NODE_INDEX", "CI_NODE_TOTAL", 1},                          // GitLab parallel jobs
+      {"JOB_COMPLETION_INDEX", "JOB_COMPLETIONS", 0},                 // Kubernetes Indexed Job
+      {"CIRCLE_NODE_INDEX", "CIRCLE_NODE_TOTAL", 0},                  // CircleCI
       {"BUILDKITE_PARALLEL_JOB", "BUILDKITE_PARALLEL_JOB_COUNT", 0},  // Buildkite
   };
   const auto number = [](const char* text, int& v) {
@@ -97,8 +98,7 @@ bool ShardFromEnvironment(const GetEnv& getenv, std::optional<Shard>& out, std::
       error = std::string("--shard auto: ") + source.index + " is set but " + source.total + " is not";
       return false;
     }
-    if (!number(index, i) || !number(total, n) || n < 1 || i - source.firstIndex < 0 ||
-        i - source.firstIndex >= n) {
+    if (!number(index, i) || !number(total, n) || n < 1 || i - source.firstIndex < 0 || i - source.firstIndex >= n) {
       error = std::string("--shard auto: ") + source.index + "=" + index + " and " + source.total + "=" + total +
               " do not name a shard";
       return false;

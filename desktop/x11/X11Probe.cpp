@@ -2,7 +2,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
 #include <poll.h>
 
 #include <chrono>
@@ -23,8 +22,8 @@ bool X11WindowManagerRunning(const std::string& name) {
   unsigned long items = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), check, 0, 1, False,
-                                        XA_WINDOW, &type, &format, &items, &after, &data);
+  const int status = XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &items, &after, &data);
   const bool found = status == Success && type == XA_WINDOW && format == 32 && items == 1;
   if (data) XFree(data);
   return found;

@@ -3,11 +3,10 @@
 // command too, for the runs that use $DISPLAY.
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros would break its headers.
+#include <dirent.h>
 #include <png.h>
 #include <pty.h>
 #include <sys/stat.h>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <map>
@@ -160,8 +159,8 @@ class PrivateDisplay : public Ci, public ::testing::WithParamInterface<std::tupl
 TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
   const auto [windowManager, sig] = GetParam();
   dir.WriteScript("long.dat", sig ? "WAIT 30000\n" : "WAIT 300\n");
-  std::vector<std::string> argv = {TOVAMO_RUN_PATH, "--xvfb", "--before",
-                                   "echo $DISPLAY > display.txt; exec sleep 600", "long.dat"};
+  std::vector<std::string> argv = {TOVAMO_RUN_PATH, "--xvfb", "--before", "echo $DISPLAY > display.txt; exec sleep 600",
+                                   "long.dat"};
   if (!windowManager) argv.insert(argv.begin() + 2, "--no-wm");
   Started run(argv, dir.Path());
   ASSERT_GT(run.Pid(), 0);
@@ -200,8 +199,7 @@ TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
     EXPECT_EQ(ReadFile(Path("out.txt")), "-----long.dat実行開始-----\n300ms待つ\n-----long.dat実行完了-----\n");
   }
 
-  for (pid_t p : started)
-    EXPECT_TRUE(xtest::WaitUntil([&] { return !Alive(p); }, 2s)) << "left running: " << p;
+  for (pid_t p : started) EXPECT_TRUE(xtest::WaitUntil([&] { return !Alive(p); }, 2s)) << "left running: " << p;
   // The number may already serve someone else's new server: only ours must be gone.
   const Identity socketAfter = FileIdentity(socket);
   EXPECT_TRUE(!socketAfter.exists || socketAfter.inode != socketWhileRunning.inode) << socket;
@@ -213,8 +211,10 @@ INSTANTIATE_TEST_SUITE_P(Ends, PrivateDisplay,
                          ::testing::Combine(::testing::Values(true, false), ::testing::Values(0, SIGINT, SIGTERM)),
                          [](const auto& p) {
                            const int sig = std::get<1>(p.param);
-                           return std::string(std::get<0>(p.param) ? "Openbox" : "NoWm") +
-                                  (sig == SIGINT ? "Sigint" : sig == SIGTERM ? "Sigterm" : "NormalEnd");
+                           return std::string(std::get<0>(p.param) ? "Openbox" : "NoWm") + (sig == SIGINT ? "Sigint"
+                                                                                            : sig == SIGTERM
+                                                                                                ? "Sigterm"
+                                                                                                : "NormalEnd");
                          });
 
 // ---------------------------------------------------------------- --jobs
@@ -224,8 +224,8 @@ TEST_F(Ci, FourJobsOnFourDisplaysPrintWhatOneSequentialRunPrints) {
   for (int i = 1; i <= 8; ++i) {
     const std::string name = "s" + std::to_string(i) + ".dat";
     names.push_back(name);
-    dir.WriteScript(name, "MOV " + std::to_string(10 * i) + "," + std::to_string(20 * i) +
-                              "\nWAIT 400\nSTR ABC " + std::to_string(i) + "\nCLK\nOPE RET\n");
+    dir.WriteScript(name, "MOV " + std::to_string(10 * i) + "," + std::to_string(20 * i) + "\nWAIT 400\nSTR ABC " +
+                              std::to_string(i) + "\nCLK\nOPE RET\n");
   }
   const RunResult sequential = Run({"--xvfb"});
   ASSERT_EQ(sequential.status, 0) << sequential.err;
@@ -345,8 +345,7 @@ desktop::Image ReadPng(const std::string& path) {
 desktop::Image Cut(const desktop::Image& from, int left, int top, int width, int height) {
   desktop::Image out;
   out.Resize(width, height);
-  for (int y = 0; y < height; ++y)
-    std::copy_n(from.Row(top + y) + left * 3, width * 3, out.Row(y));
+  for (int y = 0; y < height; ++y) std::copy_n(from.Row(top + y) + left * 3, width * 3, out.Row(y));
   return out;
 }
 

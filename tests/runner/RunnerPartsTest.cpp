@@ -7,8 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <set>
@@ -37,7 +37,8 @@ TEST(Options, ValidCommandLines) {
     std::function<void(const Options&)> check;
   };
   const Case cases[] = {
-      {{}, [](const Options& o) {
+      {{},
+       [](const Options& o) {
          EXPECT_TRUE(o.scripts.empty());
          EXPECT_FALSE(o.privateDisplay);
          EXPECT_EQ(o.jobs, 1);
@@ -47,16 +48,19 @@ TEST(Options, ValidCommandLines) {
          EXPECT_TRUE(o.windowManager);
          EXPECT_FALSE(o.shard);
        }},
-      {{"a.dat", "--xvfb", "b.dat"}, [](const Options& o) {
+      {{"a.dat", "--xvfb", "b.dat"},
+       [](const Options& o) {
          EXPECT_EQ(o.scripts, (std::vector<std::string>{"a.dat", "b.dat"}));
          EXPECT_TRUE(o.privateDisplay);
        }},
       {{"--display", "auto"}, [](const Options& o) { EXPECT_TRUE(o.privateDisplay); }},
-      {{"--display=:7"}, [](const Options& o) {
+      {{"--display=:7"},
+       [](const Options& o) {
          EXPECT_FALSE(o.privateDisplay);
          EXPECT_EQ(o.display, ":7");
        }},
-      {{"--screen", "1366x768", "--no-wm"}, [](const Options& o) {
+      {{"--screen", "1366x768", "--no-wm"},
+       [](const Options& o) {
          EXPECT_EQ(o.screenWidth, 1366);
          EXPECT_EQ(o.screenHeight, 768);
          EXPECT_EQ(o.screenDepth, 24);
@@ -64,13 +68,18 @@ TEST(Options, ValidCommandLines) {
        }},
       {{"--screen=800x600x16"}, [](const Options& o) { EXPECT_EQ(o.screenDepth, 16); }},
       // --jobs means private displays.
-      {{"--jobs", "4"}, [](const Options& o) {
+      {{"--jobs", "4"},
+       [](const Options& o) {
          EXPECT_EQ(o.jobs, 4);
          EXPECT_TRUE(o.privateDisplay);
        }},
       {{"--jobs=1"}, [](const Options& o) { EXPECT_FALSE(o.privateDisplay); }},
-      {{"--shard", "2/4"}, [](const Options& o) { EXPECT_EQ(o.shard, (Shard{2, 4})); }},
-      {{"--shard=auto"}, [](const Options& o) {
+      {{"--shard", "2/4"},
+       [](const Options& o) {
+         EXPECT_EQ(o.shard, (Shard{2, 4}));
+       }},
+      {{"--shard=auto"},
+       [](const Options& o) {
          EXPECT_TRUE(o.shardAuto);
          EXPECT_FALSE(o.shard);
        }},
@@ -82,7 +91,8 @@ TEST(Options, ValidCommandLines) {
          EXPECT_TRUE(o.screenshotsAlways);
        }},
       // After -- everything is a script, even what looks like an option.
-      {{"--", "--xvfb", "-x.dat"}, [](const Options& o) {
+      {{"--", "--xvfb", "-x.dat"},
+       [](const Options& o) {
          EXPECT_FALSE(o.privateDisplay);
          EXPECT_EQ(o.scripts, (std::vector<std::string>{"--xvfb", "-x.dat"}));
        }},
@@ -241,12 +251,12 @@ TEST(Markup, EscapesAndKeepsOnlyWhatXmlAllows) {
       {std::string("nul\0x", 5), "nul" + fffd + "x"},
       {"bell\x07", "bell" + fffd},
       {"\x1b[31m", fffd + "[31m"},
-      {"\xFF\xFE", fffd + fffd},                          // not UTF-8 at all
-      {"\xE5\xAE", fffd + fffd},                          // cut short
-      {"\xC0\xBC", fffd + fffd},                          // overlong '<'
-      {"\xED\xA0\x80", fffd + fffd + fffd},               // a surrogate
-      {"\xEF\xBF\xBF", fffd},                             // U+FFFF
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},           // outside the BMP is fine
+      {"\xFF\xFE", fffd + fffd},                 // not UTF-8 at all
+      {"\xE5\xAE", fffd + fffd},                 // cut short
+      {"\xC0\xBC", fffd + fffd},                 // overlong '<'
+      {"\xED\xA0\x80", fffd + fffd + fffd},      // a surrogate
+      {"\xEF\xBF\xBF", fffd},                    // U+FFFF
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // outside the BMP is fine
   };
   for (const auto& c : cases) EXPECT_EQ(runner::EscapeMarkup(c.in), c.out) << c.in;
 }
@@ -291,8 +301,9 @@ std::vector<ScriptOutcome> MixedSuite() {
   o[1].status = Status::Failed;
   o[1].seconds = 0.5;
   o[1].error = "Can't find Image Images\\3.bmp";
-  o[1].block = "-----02-<fail>&.dat実行開始-----\nエラーが発生しました: Can't find Image Images\\3.bmp"
-               "-----02-<fail>&.dat実行完了-----\n\x01";
+  o[1].block =
+      "-----02-<fail>&.dat実行開始-----\nエラーが発生しました: Can't find Image Images\\3.bmp"
+      "-----02-<fail>&.dat実行完了-----\n\x01";
   runner::ImageEvidence e;
   e.templatePath = "Images\\3.bmp";
   e.left = 250;
@@ -397,8 +408,9 @@ TEST_F(Files, HtmlReportParses) {
   // libxml2's HTML parser does not know the HTML5 elements (details, figure); anything
   // else it reports is a real fault in the page.
   const std::string file = Write("index.html", runner::HtmlReport(MixedSuite(), Suite()));
-  const std::string lint = Output("xmllint --html --noout " + file + " 2>&1 | grep -v 'Tag .* invalid' | grep -E "
-                               "'error|warning' ; true");
+  const std::string lint = Output("xmllint --html --noout " + file +
+                                  " 2>&1 | grep -v 'Tag .* invalid' | grep -E "
+                                  "'error|warning' ; true");
   EXPECT_EQ(lint, "");
 }
 
@@ -470,8 +482,8 @@ TEST_F(Files, PngHoldsThePixelsInRgb) {
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x) {
       std::uint8_t* p = image.Row(y) + x * 3;
-      p[0] = static_cast<std::uint8_t>(x * 30);  // blue
-      p[1] = static_cast<std::uint8_t>(y * 50);  // green
+      p[0] = static_cast<std::uint8_t>(x * 30);   // blue
+      p[1] = static_cast<std::uint8_t>(y * 50);   // green
       p[2] = static_cast<std::uint8_t>(200 + x);  // red
     }
   const std::string path = dir_ + "/p.png";

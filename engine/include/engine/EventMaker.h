@@ -41,10 +41,10 @@ struct ImageSearchView {
   const char* templatePath = "";  // as the script names it: "Images\\3.bmp"
   SearchRect area;                // the searched rectangle, as the script gave it
   double threshold = 0.0;
-  bool hit = false;               // score x 100 above the threshold
-  bool failsLine = false;         // this search's outcome ends the script with an error
-  bool scored = false;            // false: capture or template failed, no candidate below
-  int left = 0;                   // best candidate's top-left corner, screen coordinates
+  bool hit = false;        // score x 100 above the threshold
+  bool failsLine = false;  // this search's outcome ends the script with an error
+  bool scored = false;     // false: capture or template failed, no candidate below
+  int left = 0;            // best candidate's top-left corner, screen coordinates
   int top = 0;
   double score = 0.0;
   const desktop::Image* captured = nullptr;  // the area as captured (candidate at left - area.left)

@@ -22,13 +22,11 @@ struct ScriptRunResult {
 // the traces "%sを読み込み\n" and ".. %s\n". The engine is gone when this returns.
 // The observer, when given, is told about every image search of the run.
 ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& name,
-                                  desktop::ImageMatcher* matcher = nullptr,
-                                  ImageSearchObserver* observer = nullptr);
+                                  desktop::ImageMatcher* matcher = nullptr, ImageSearchObserver* observer = nullptr);
 
 // The block that one run adds to the log: opening line, run log, stop line or
 // failure text, closing line.
-std::string BuildLogBlock(const std::string& name, const std::string& runLog, int result,
-                          const std::string& errorText);
+std::string BuildLogBlock(const std::string& name, const std::string& runLog, int result, const std::string& errorText);
 
 // "エラーが発生しました: " followed by the error text.
 std::string FailureMessage(const std::string& errorText);
