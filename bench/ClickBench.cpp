@@ -72,7 +72,8 @@ class Windows {
     }
     XSync(d_, False);
     // Mapped, and placed where the window manager (if any) wants them.
-    for (int round = 0; round < 200 && !AllViewable(); ++round) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int round = 0; round < 200 && !AllViewable(); ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Drain();
   }
@@ -204,13 +205,19 @@ int main(int argc, char** argv) {
   bool load = false, baselineOnly = false, engineOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--clicks" && i + 1 < argc) clicks = std::atoi(argv[++i]);
-    else if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (a == "--load") load = true;
-    else if (a == "--baseline-only") baselineOnly = true;
-    else if (a == "--engine-only") engineOnly = true;
+    if (a == "--clicks" && i + 1 < argc)
+      clicks = std::atoi(argv[++i]);
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::atoi(argv[++i]);
+    else if (a == "--load")
+      load = true;
+    else if (a == "--baseline-only")
+      baselineOnly = true;
+    else if (a == "--engine-only")
+      engineOnly = true;
     else {
-      std::fprintf(stderr, "usage: tovamo-click-bench [--clicks N] [--runs R] [--load] [--baseline-only|--engine-only]\n");
+      std::fprintf(stderr,
+                   "usage: tovamo-click-bench [--clicks N] [--runs R] [--load] [--baseline-only|--engine-only]\n");
       return 2;
     }
   }
@@ -227,11 +234,13 @@ int main(int argc, char** argv) {
   std::mt19937 rng(20261216);
   std::vector<double> engineMs, peerMs;
   int engineLost = 0, engineMisplaced = 0, peerLost = 0, peerMisplaced = 0;
-  std::printf("%d MOV+CLK pairs into four windows, alternating, %s\n", clicks, load ? "both cores loaded" : "no extra load");
+  std::printf("%d MOV+CLK pairs into four windows, alternating, %s\n", clicks,
+              load ? "both cores loaded" : "no extra load");
   std::printf("run  this backend: ms lost misplaced | fixed 10 ms pause: ms lost misplaced\n");
   for (int run = 0; run < runs; ++run) {
     std::vector<Target> targets;
-    for (int i = 0; i < clicks; ++i) targets.push_back(windows.RandomPoint(i % 4 == 0 ? 0 : i % 4 == 1 ? 3 : i % 4 == 2 ? 1 : 2, rng));
+    for (int i = 0; i < clicks; ++i)
+      targets.push_back(windows.RandomPoint(i % 4 == 0 ? 0 : i % 4 == 1 ? 3 : i % 4 == 2 ? 1 : 2, rng));
     Outcome mine{}, old{};
     if (!baselineOnly) {
       windows.Drain();

@@ -75,14 +75,14 @@ int CompareScores(const ExactScore& a, const ExactScore& b) {
 // (m an integer), 100 s > t is 10^4 c² 2^(2k) > m² T W, both sides integers.
 bool ExactScore::TimesHundredAbove(double threshold) const {
   if (std::isnan(threshold)) return false;
-  if (threshold < 0) return true;        // 100 s >= 0 > t
-  if (ScoresZero(*this)) return false;   // 0 > t is false for t >= 0
-  if (threshold >= 100) return false;    // 100 s <= 100 <= t
+  if (threshold < 0) return true;       // 100 s >= 0 > t
+  if (ScoresZero(*this)) return false;  // 0 > t is false for t >= 0
+  if (threshold >= 100) return false;   // 100 s <= 100 <= t
   // A positive score is at least 1 / sqrt(T W) > 2^-64 (T and W are below 2^64), so
   // 100 s > 2^-58 exceeds every smaller threshold.
   if (threshold < std::ldexp(1.0, -58)) return true;
   int exponent = 0;
-  const double fraction = std::frexp(threshold, &exponent);  // t = fraction 2^exponent
+  const double fraction = std::frexp(threshold, &exponent);                // t = fraction 2^exponent
   std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // exact: 53 bits
   int k = 53 - exponent;  // t = m 2^-k; 2^-58 <= t < 100 puts k between 46 and 110
   while (k > 0 && (m & 1) == 0) {

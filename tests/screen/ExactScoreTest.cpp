@@ -48,7 +48,8 @@ TEST(ExactScore, TimesHundredAboveTheThreshold) {
       {"a positive score against the smallest double", kJustAboveHalf, 5e-324, true},
       {"any score against NaN", kOne, nan, false},
       {"beyond a double: just above one half against 50", kJustAboveHalf, 50.0, true},
-      {"beyond a double: just above one half against just above 50", kJustAboveHalf, std::nextafter(50.0, 100.0), false},
+      {"beyond a double: just above one half against just above 50", kJustAboveHalf, std::nextafter(50.0, 100.0),
+       false},
       {"all-black window", ExactScore{0, 5, 0}, -1.0, true},
   };
   for (const ThresholdCase& c : cases) EXPECT_EQ(c.score.TimesHundredAbove(c.threshold), c.above) << c.name;

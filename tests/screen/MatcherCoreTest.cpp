@@ -36,7 +36,8 @@ Image Crop(const Image& from, int x, int y, int w, int h) {
 
 void Paste(Image& to, const Image& patch, int x, int y) {
   for (int j = 0; j < patch.height; ++j)
-    std::copy_n(patch.Row(j), static_cast<std::size_t>(patch.width) * 3, to.Row(y + j) + static_cast<std::size_t>(x) * 3);
+    std::copy_n(patch.Row(j), static_cast<std::size_t>(patch.width) * 3,
+                to.Row(y + j) + static_cast<std::size_t>(x) * 3);
 }
 
 // ---------------------------------------------------------------- the oracle
@@ -151,8 +152,8 @@ constexpr Kind kKinds[] = {{"noise", Noise}, {"blurred", Blurred}, {"gradient", 
 
 // What is searched for: a crop of the picture, as it is or perturbed, or something else.
 enum class Perturb { Exact, OneByte, Noisy, Darker, Other, FlatColour };
-constexpr Perturb kPerturbs[] = {Perturb::Exact, Perturb::OneByte, Perturb::Noisy,
-                                 Perturb::Darker, Perturb::Other,  Perturb::FlatColour};
+constexpr Perturb kPerturbs[] = {Perturb::Exact,  Perturb::OneByte, Perturb::Noisy,
+                                 Perturb::Darker, Perturb::Other,   Perturb::FlatColour};
 
 Image MakeTemplate(const Image& picture, Perturb how, Rng& rng) {
   const int w = rng.uniform(1, std::min(9, picture.width) + 1), h = rng.uniform(1, std::min(9, picture.height) + 1);
@@ -274,63 +275,63 @@ Image Scaled(const Image& from, double factor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdversarialTies,
-    ::testing::Values(
-        TieCase{"flat_template_with_a_proportional_patch_earlier",
-                [](Image& pic, Image& tpl) {
-                  View(tpl).setTo(cv::Scalar(100, 100, 100));
-                  Paste(pic, tpl, 40, 30);
-                  Image brighter = tpl;
-                  View(brighter).setTo(cv::Scalar(200, 200, 200));
-                  Paste(pic, brighter, 10, 5);
-                },
-                10, 5},
-        TieCase{"half_intensity_copy_earlier",
-                [](Image& pic, Image& tpl) {
-                  for (std::uint8_t& b : tpl.pixels) b = static_cast<std::uint8_t>(b & 0xFE);  // halves exactly
-                  Paste(pic, tpl, 50, 40);
-                  Paste(pic, Scaled(tpl, 0.5), 3, 2);
-                },
-                3, 2},
-        TieCase{"two_exact_copies",
-                [](Image& pic, Image& tpl) {
-                  Paste(pic, tpl, 30, 20);
-                  Paste(pic, tpl, 50, 4);
-                },
-                50, 4},
-        TieCase{"one_byte_near_copy_before_the_exact_one",
-                [](Image& pic, Image& tpl) {
-                  Paste(pic, tpl, 40, 30);
-                  Image near = tpl;
-                  near.pixels[7] ^= 1;
-                  Paste(pic, near, 20, 10);
-                },
-                40, 30},
-        TieCase{"darker_copy_that_is_not_proportional",
-                [](Image& pic, Image& tpl) {
-                  Paste(pic, tpl, 40, 30);
-                  Image darker = tpl;
-                  for (std::uint8_t& b : darker.pixels) b = static_cast<std::uint8_t>(b * 2 / 3);
-                  Paste(pic, darker, 2, 2);
-                },
-                40, 30},
-        TieCase{"proportional_in_the_same_row_just_left",
-                [](Image& pic, Image& tpl) {
-                  for (std::uint8_t& b : tpl.pixels) b = static_cast<std::uint8_t>(b & 0xFC);
-                  Paste(pic, tpl, 40, 30);
-                  Paste(pic, Scaled(tpl, 0.25), 31, 30);
-                },
-                31, 30},
-        TieCase{"black_template_scores_zero_everywhere",
-                [](Image&, Image& tpl) { View(tpl).setTo(cv::Scalar::all(0)); }, 0, 0},
-        TieCase{"black_picture_scores_zero_everywhere",
-                [](Image& pic, Image&) { View(pic).setTo(cv::Scalar::all(0)); }, 0, 0},
-        TieCase{"only_the_last_placement_is_lit",
-                [](Image& pic, Image& tpl) {
-                  View(pic).setTo(cv::Scalar::all(0));
-                  for (std::uint8_t& b : tpl.pixels) b = static_cast<std::uint8_t>(b & 0xFE);
-                  Paste(pic, Scaled(tpl, 0.5), 56, 42);
-                },
-                56, 42}),
+    ::testing::Values(TieCase{"flat_template_with_a_proportional_patch_earlier",
+                              [](Image& pic, Image& tpl) {
+                                View(tpl).setTo(cv::Scalar(100, 100, 100));
+                                Paste(pic, tpl, 40, 30);
+                                Image brighter = tpl;
+                                View(brighter).setTo(cv::Scalar(200, 200, 200));
+                                Paste(pic, brighter, 10, 5);
+                              },
+                              10, 5},
+                      TieCase{"half_intensity_copy_earlier",
+                              [](Image& pic, Image& tpl) {
+                                for (std::uint8_t& b : tpl.pixels)
+                                  b = static_cast<std::uint8_t>(b & 0xFE);  // halves exactly
+                                Paste(pic, tpl, 50, 40);
+                                Paste(pic, Scaled(tpl, 0.5), 3, 2);
+                              },
+                              3, 2},
+                      TieCase{"two_exact_copies",
+                              [](Image& pic, Image& tpl) {
+                                Paste(pic, tpl, 30, 20);
+                                Paste(pic, tpl, 50, 4);
+                              },
+                              50, 4},
+                      TieCase{"one_byte_near_copy_before_the_exact_one",
+                              [](Image& pic, Image& tpl) {
+                                Paste(pic, tpl, 40, 30);
+                                Image near = tpl;
+                                near.pixels[7] ^= 1;
+                                Paste(pic, near, 20, 10);
+                              },
+                              40, 30},
+                      TieCase{"darker_copy_that_is_not_proportional",
+                              [](Image& pic, Image& tpl) {
+                                Paste(pic, tpl, 40, 30);
+                                Image darker = tpl;
+                                for (std::uint8_t& b : darker.pixels) b = static_cast<std::uint8_t>(b * 2 / 3);
+                                Paste(pic, darker, 2, 2);
+                              },
+                              40, 30},
+                      TieCase{"proportional_in_the_same_row_just_left",
+                              [](Image& pic, Image& tpl) {
+                                for (std::uint8_t& b : tpl.pixels) b = static_cast<std::uint8_t>(b & 0xFC);
+                                Paste(pic, tpl, 40, 30);
+                                Paste(pic, Scaled(tpl, 0.25), 31, 30);
+                              },
+                              31, 30},
+                      TieCase{"black_template_scores_zero_everywhere",
+                              [](Image&, Image& tpl) { View(tpl).setTo(cv::Scalar::all(0)); }, 0, 0},
+                      TieCase{"black_picture_scores_zero_everywhere",
+                              [](Image& pic, Image&) { View(pic).setTo(cv::Scalar::all(0)); }, 0, 0},
+                      TieCase{"only_the_last_placement_is_lit",
+                              [](Image& pic, Image& tpl) {
+                                View(pic).setTo(cv::Scalar::all(0));
+                                for (std::uint8_t& b : tpl.pixels) b = static_cast<std::uint8_t>(b & 0xFE);
+                                Paste(pic, Scaled(tpl, 0.5), 56, 42);
+                              },
+                              56, 42}),
     TieName());
 
 // The two reports that showed the old tolerance: both at full-screen size.
@@ -427,7 +428,8 @@ TEST(MatcherFilter, OpenCvCorrelationStaysInsideItsBound) {
     for (int y = 0; y < rows; y += 3)
       for (int x = 0; x < cols; x += 2) {
         const double c = static_cast<double>(desktop::match::ScoreAt(p, t, x, y).cross);
-        worst = std::max(worst, std::fabs(map[static_cast<std::size_t>(y) * cols + x] - c) / (bound.relative * c + leak));
+        worst =
+            std::max(worst, std::fabs(map[static_cast<std::size_t>(y) * cols + x] - c) / (bound.relative * c + leak));
       }
   }
   EXPECT_LT(worst, 1.0 / 8);
@@ -494,7 +496,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, EqualMaxima,
                                            CopiesCase{"both_in_the_second_band", {{0, 82}, {149, 42}}, {149, 42}},
                                            CopiesCase{"last_position", {{150, 82}}, {150, 82}},
                                            CopiesCase{"first_position", {{150, 82}, {0, 0}}, {0, 0}}),
-                         [](const ::testing::TestParamInfo<CopiesCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<CopiesCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(MatcherBands, TemplateAsLargeAsThePictureAndDoesNotFit) {
   Rng rng(16);

@@ -1,7 +1,6 @@
 // The template matcher on synthetic pictures, alone and through the engine's image
 // search with the in-memory desktop. No display needed.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>

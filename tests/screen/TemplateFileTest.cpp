@@ -106,7 +106,8 @@ void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
 
 int Index(int x, int y, int n) { return (x * 7 + y * 3) % n; }
 Bgr Colour(int x, int y) {
-  return {static_cast<std::uint8_t>(x * 50 + y), static_cast<std::uint8_t>(200 - y * 60), static_cast<std::uint8_t>(x * y * 17)};
+  return {static_cast<std::uint8_t>(x * 50 + y), static_cast<std::uint8_t>(200 - y * 60),
+          static_cast<std::uint8_t>(x * y * 17)};
 }
 
 std::vector<DepthCase> DepthCases() {
@@ -114,7 +115,9 @@ std::vector<DepthCase> DepthCases() {
   for (const int bpp : {1, 4, 8}) {
     const int n = 1 << bpp;
     const std::vector<Bgr> palette = Palette(n);
-    cases.push_back({bpp == 1 ? "1_bit" : bpp == 4 ? "4_bit" : "8_bit",
+    cases.push_back({bpp == 1   ? "1_bit"
+                     : bpp == 4 ? "4_bit"
+                                : "8_bit",
                      Bmp(bpp, kW, kH, palette,
                          [bpp, n](int y) {
                            std::string r;
@@ -139,7 +142,8 @@ std::vector<DepthCase> DepthCases() {
                    Bmp(16, kW, kH, {},
                        [](int y) {
                          std::string r;
-                         for (int x = 0; x < kW; ++x) Put16(r, static_cast<unsigned>((x * 6) << 10 | (y * 9) << 5 | (31 - x)));
+                         for (int x = 0; x < kW; ++x)
+                           Put16(r, static_cast<unsigned>((x * 6) << 10 | (y * 9) << 5 | (31 - x)));
                          return r;
                        }),
                    [](int x, int y) {
@@ -181,7 +185,9 @@ TEST_P(TemplateDepths, DecodeToTheirColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TemplateDepths, ::testing::ValuesIn(DepthCases()),
-                         [](const ::testing::TestParamInfo<DepthCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<DepthCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(TemplateFile, ReadsAPngNamedBmpAndDropsItsAlpha) {
   Scratch dir;
@@ -230,15 +236,15 @@ std::string WithHeight(std::string bmp, std::uint32_t height) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenTemplates,
-    ::testing::Values(BrokenCase{"empty", ""}, BrokenCase{"text", "not a bitmap"},
-                      BrokenCase{"header_only", Bmp(24, 5, 3, {}, [](int) { return std::string(); }).substr(0, 54)},
-                      BrokenCase{"truncated_pixels", Truncated()},
-                      BrokenCase{"rle_compressed", Bmp(8, kW, kH, Palette(256), [](int) { return std::string(5, '\1'); },
-                                                       false, 1)},
-                      BrokenCase{"huge_dimensions", WithHeight(Bmp(24, 5, 3, {}, [](int) { return std::string(15, 'x'); }),
-                                                               0x7FFFFFF)},
-                      BrokenCase{"palette_depth_without_palette",
-                                 Bmp(8, kW, kH, {}, [](int) { return std::string(5, '\3'); })}),
+    ::testing::Values(
+        BrokenCase{"empty", ""}, BrokenCase{"text", "not a bitmap"},
+        BrokenCase{"header_only", Bmp(24, 5, 3, {}, [](int) { return std::string(); }).substr(0, 54)},
+        BrokenCase{"truncated_pixels", Truncated()},
+        BrokenCase{"rle_compressed", Bmp(
+                                         8, kW, kH, Palette(256), [](int) { return std::string(5, '\1'); }, false, 1)},
+        BrokenCase{"huge_dimensions",
+                   WithHeight(Bmp(24, 5, 3, {}, [](int) { return std::string(15, 'x'); }), 0x7FFFFFF)},
+        BrokenCase{"palette_depth_without_palette", Bmp(8, kW, kH, {}, [](int) { return std::string(5, '\3'); })}),
     [](const ::testing::TestParamInfo<BrokenCase>& param) { return std::string(param.param.name); });
 
 TEST(TemplateFile, MissingFileGivesFalse) {

@@ -2,10 +2,9 @@
 // manager that focuses on click every press is grabbed and replayed, and none of them
 // may be lost or land at another point. Registered with openbox and without a window
 // manager.
-#include <gtest/gtest.h>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>

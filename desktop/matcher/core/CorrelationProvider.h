@@ -33,8 +33,7 @@ class CorrelationProvider {
   // picture.width - templ.width + 1 values. templ fits inside picture. False when it
   // could not compute them. Called from several threads at once, each with its own
   // picture rows and output.
-  virtual bool CrossCorrelate(const ImageView& picture, const ImageView& templ, float* out,
-                              std::size_t outStride) = 0;
+  virtual bool CrossCorrelate(const ImageView& picture, const ImageView& templ, float* out, std::size_t outStride) = 0;
   virtual CorrelationError ErrorBound() const = 0;
 
  protected:

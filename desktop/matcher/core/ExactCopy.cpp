@@ -63,7 +63,8 @@ void ChooseAnchor(const ImageView& templ, int& ax, int& ay) {
     }
     i = j;
   }
-  const long long at = static_cast<long long>(std::find(colours.begin(), colours.end(), rarest) - colours.begin()) * step;
+  const long long at =
+      static_cast<long long>(std::find(colours.begin(), colours.end(), rarest) - colours.begin()) * step;
   ax = static_cast<int>(at % templ.width);
   ay = static_cast<int>(at / templ.width);
 }
@@ -130,9 +131,7 @@ bool FindFirstProportional(const ImageView& picture, const ImageView& templ, int
     std::uint32_t value;
   };
   const int rowBytes = templ.width * 3;
-  const auto sampleAt = [&](int row, int offset) {
-    return Sample{row, offset, templ.Row(row)[offset]};
-  };
+  const auto sampleAt = [&](int row, int offset) { return Sample{row, offset, templ.Row(row)[offset]}; };
   Sample pivot = sampleAt(0, 0);
   Sample lowest = pivot;
   for (int j = 0; j < templ.height; ++j)

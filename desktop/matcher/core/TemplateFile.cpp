@@ -59,7 +59,8 @@ bool ReadTemplateFile(const std::string& path, Image& out) {
   out.Resize(0, 0);
   try {
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    if (!ReadWholeFile(path, bytes) || bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX))
+      return false;
     if (BmpCutShort(bytes)) return false;
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> rgb(

@@ -38,7 +38,8 @@ class WindowEnergies {
     for (int x = 0; x < tw_; ++x) sum += columns_[static_cast<std::size_t>(x)];
     for (int x = 0; x < cols; ++x) {
       out[static_cast<std::size_t>(x)] = sum;
-      if (x + tw_ < picture_.width) sum += columns_[static_cast<std::size_t>(x + tw_)] - columns_[static_cast<std::size_t>(x)];
+      if (x + tw_ < picture_.width)
+        sum += columns_[static_cast<std::size_t>(x + tw_)] - columns_[static_cast<std::size_t>(x)];
     }
   }
 

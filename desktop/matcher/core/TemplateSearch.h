@@ -55,9 +55,9 @@ class TemplateSearch {
 
   // How the last Find got its answer, for tests and benchmarks.
   struct Stats {
-    bool exactCopy = false;   // through an exact pixel copy, without the provider
-    int bands = 0;            // bands the provider scored
-    std::size_t rescored = 0; // placements scored exactly after the filter
+    bool exactCopy = false;    // through an exact pixel copy, without the provider
+    int bands = 0;             // bands the provider scored
+    std::size_t rescored = 0;  // placements scored exactly after the filter
   };
   const Stats& LastStats() const { return stats_; }
 
@@ -66,9 +66,9 @@ class TemplateSearch {
     int first = 0;  // first result row
     int rows = 0;   // result rows
     std::vector<float> map;
-    ExactScore floor;          // exact score of the band's most promising placement
+    ExactScore floor;  // exact score of the band's most promising placement
     int floorX = 0, floorY = 0;
-    double leak = 0;           // the absolute part of the provider's error bound
+    double leak = 0;  // the absolute part of the provider's error bound
     bool ok = false;
   };
   struct Candidate {
