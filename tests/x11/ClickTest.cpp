@@ -2,9 +2,13 @@
 // manager that focuses on click every press is grabbed and replayed, and none of them
 // may be lost or land at another point. Registered with openbox and without a window
 // manager.
+// clang-format off
+// Before Xlib: its macros (None, Bool) would break the test framework's headers.
+#include <gtest/gtest.h>
+// clang-format on
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
