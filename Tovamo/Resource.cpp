@@ -31,7 +31,8 @@ constexpr gui::ControlTemplate kAboutControls[] = {
 }  // namespace
 
 const gui::DialogTemplate kMainDialog = {IDD_TOVAMO_DIALOG, "Tovamo", 254, 269, "MS UI Gothic", 9, kMainControls};
-const gui::DialogTemplate kAboutDialog = {IDD_ABOUTBOX, "バージョン情報 Tovamo", 170, 62, "MS UI Gothic", 9,
-                                          kAboutControls};
+const gui::DialogTemplate kAboutDialog = {
+    IDD_ABOUTBOX, "バージョン情報 Tovamo", 170, 62, "MS UI Gothic", 9, kAboutControls,
+};
 
 const char kAboutEntry[] = "バージョン情報 Tovamo(&A)...";

@@ -2,16 +2,16 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QSpacerItem>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QRawFont>
+#include <QSpacerItem>
+#include <QTranslator>
 #include <cmath>
 #include <cstdint>
 #include <utility>

@@ -119,10 +119,11 @@ TEST(StepDialogWidget, FillsItsListsInFieldOrder) {
     for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
     return texts;
   };
-  EXPECT_EQ(
-      items(IDC_MOUSE_ACTION),
-      U("移動,クリック,ダブルクリック,右ボタンクリック,右ボタンダブルクリック,左ボタン押す,左ボタン離す").split(QLatin1Char(',')));
-  EXPECT_EQ(items(IDC_SPECIAL_KEY), U("↑,↓,→,←,BackSpace,Enter,Windows,Ctrl,Alt,Del,Prt Screen,Esc").split(QLatin1Char(',')));
+  EXPECT_EQ(items(IDC_MOUSE_ACTION),
+            U("移動,クリック,ダブルクリック,右ボタンクリック,右ボタンダブルクリック,左ボタン押す,左ボタン離す")
+                .split(QLatin1Char(',')));
+  EXPECT_EQ(items(IDC_SPECIAL_KEY),
+            U("↑,↓,→,←,BackSpace,Enter,Windows,Ctrl,Alt,Del,Prt Screen,Esc").split(QLatin1Char(',')));
   EXPECT_EQ(items(IDC_CHECK_SHOWN), U("表示されない,表示される").split(QLatin1Char(',')));
 }
 
@@ -184,8 +185,8 @@ void ExpectTextsFit(const QDialog& dialog) {
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       QStyleOptionButton option;
       option.initFrom(button);
-      const auto contents = qobject_cast<QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
-                                                               : QStyle::SE_PushButtonContents;
+      const auto contents =
+          qobject_cast<QRadioButton*>(button) ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents;
       text = button->text();
       room = button->style()->subElementRect(contents, &option, button).width();
     } else {
@@ -286,7 +287,8 @@ StepList MemoSteps(int count) {
 }
 
 TEST_F(MainWindowTest, ShowsNineColumnsWithTheirWidthsGridLinesAndWholeRowSingleSelection) {
-  const QStringList headings = U("番号,種類,イベント,イベント詳細,待ち1,結果,結果詳細,待ち2,メモ").split(QLatin1Char(','));
+  const QStringList headings =
+      U("番号,種類,イベント,イベント詳細,待ち1,結果,結果詳細,待ち2,メモ").split(QLatin1Char(','));
   const QList<int> widths = {30, 60, 50, 100, 30, 50, 70, 30, 120};
   ASSERT_EQ(List()->columnCount(), 9);
   for (int c = 0; c < 9; ++c) {
@@ -319,8 +321,8 @@ TEST_F(MainWindowTest, TheStepDialogIsPlacedWhollyOnTheScreen) {
   const QRect area = window_.screen()->availableGeometry();
   window_.move(area.right() - window_.width() / 3, area.bottom() - window_.height() / 3);
   OnNextModal([area](QDialog* dialog) {
-    EXPECT_TRUE(area.contains(dialog->frameGeometry())) << dialog->x() << "," << dialog->y() << " "
-                                                        << dialog->width() << "x" << dialog->height();
+    EXPECT_TRUE(area.contains(dialog->frameGeometry()))
+        << dialog->x() << "," << dialog->y() << " " << dialog->width() << "x" << dialog->height();
     ClickButton(dialog, IDCANCEL);
   });
   ClickButton(&window_, IDC_ADD_STEP);
@@ -498,6 +500,34 @@ TEST_F(MainWindowTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsEverything) {
   EXPECT_EQ(test::ReadBytes(plain), "old");
   EXPECT_EQ(window_.Steps(), MemoSteps(2));
   EXPECT_EQ(List()->rowCount(), 2);
+}
+
+// A file is saved and loaded by the name the file dialog gave, whether or not CP932
+// holds it; the message of a failed save shows the name's CP932 form.
+TEST_F(MainWindowTest, FilesAreOpenedByTheFileSystemsNameAndShownInCp932) {
+  struct Name {
+    const char* utf8;
+    const char* shownUtf8;
+  };
+  for (const Name& name : {Name{"テスト.dat", "テスト.dat"}, Name{"é.dat", "?.dat"}, Name{"a〜b.dat", "a～b.dat"}}) {
+    SCOPED_TRACE(name.utf8);
+    Load(MemoSteps(2));
+    const std::string path = folder_.File(name.utf8);
+    answer_ = QString::fromUtf8(path);
+    ClickButton(&window_, IDC_SAVE);
+    EXPECT_EQ(test::ReadBytes(path), test::ReadBytes(folder_.File("case.dat")));
+    Load(MemoSteps(1));
+    answer_ = QString::fromUtf8(path);
+    ClickButton(&window_, IDC_LOAD);
+    EXPECT_EQ(window_.Steps(), MemoSteps(2));
+
+    answer_ = QString::fromUtf8(folder_.File(name.utf8) + "/x.dat");
+    ClickButton(&window_, IDC_SAVE);
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].contains(QString::fromUtf8(name.shownUtf8) + QStringLiteral("/x.dat")))
+        << messages_[0].toStdString();
+    messages_.clear();
+  }
 }
 
 TEST_F(MainWindowTest, TextsFitTheirControlsAtTheDialogFont) { ExpectTextsFit(window_); }

@@ -17,9 +17,9 @@
 #include <chrono>
 
 #include "AboutDlg.h"
-#include "gui/DialogBuilder.h"
 #include "Resource.h"
 #include "TovamoTestUtil.h"
+#include "gui/DialogBuilder.h"
 
 namespace {
 
@@ -138,7 +138,8 @@ TEST_F(MainDialogTest, TabVisitsTheVisibleControlsInTemplateOrder) {
   QWidget* start = gui::FindControl(*dialog, IDCANCEL);
   QWidget* w = start;
   do {
-    if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w->property(gui::kControlIdProperty).toInt());
+    if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+      order.push_back(w->property(gui::kControlIdProperty).toInt());
     w = w->nextInFocusChain();
   } while (w != start && order.size() < 20);
   EXPECT_EQ(order, (std::vector<int>{IDCANCEL, IDC_START, IDC_SCRIPT_LIST, IDC_RUN_IN_ORDER, IDC_LOG, IDC_REPEAT,
@@ -289,7 +290,8 @@ TEST_F(LogBoxTest, OneAppendToTenMegabytesOfLogStaysUnderTwentyMilliseconds) {
   const std::string text = dialog->LogText();
   EXPECT_EQ(text.size(), bigBytes + 5 * (block.size() + 3));
   EXPECT_EQ(text.substr(0, line.size()), line);
-  EXPECT_EQ(text.substr(text.size() - (block.size() + 3)), J("-----a.dat実行開始-----\r\nクリック\r\n-----a.dat実行完了-----\r\n"));
+  EXPECT_EQ(text.substr(text.size() - (block.size() + 3)),
+            J("-----a.dat実行開始-----\r\nクリック\r\n-----a.dat実行完了-----\r\n"));
 }
 
 // ---------------------------------------------------------------- ways out

@@ -46,9 +46,9 @@ struct ControlTemplate {
 
 struct DialogTemplate {
   int id;
-  const char* caption;     // CP932
-  int width, height;       // the client area
-  const char* fontFace;    // as the Windows template names it; see gui::DialogFont for other platforms
+  const char* caption;   // CP932
+  int width, height;     // the client area
+  const char* fontFace;  // as the Windows template names it; see gui::DialogFont for other platforms
   int fontPoints;
   std::span<const ControlTemplate> controls;  // in template order, which is the tab order
 };

@@ -52,8 +52,8 @@ MessageHandler SetMessageHandler(MessageHandler handler);
 // File dialogs: return the chosen path, or an empty string when cancelled. Tests
 // install a handler that answers instead.
 enum class FileDialogMode { Open, Save };
-using FileDialogHandler = std::function<QString(QWidget* parent, FileDialogMode mode, const QString& filter,
-                                                const QString& defaultSuffix)>;
+using FileDialogHandler =
+    std::function<QString(QWidget* parent, FileDialogMode mode, const QString& filter, const QString& defaultSuffix)>;
 QString AskFileName(QWidget* parent, FileDialogMode mode, const QString& filter, const QString& defaultSuffix);
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 
