@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,6 +42,10 @@ void ChainedStop(int sig, siginfo_t* info, void* context) {
 bool BeforeCommand::Start(const std::string& command, const std::string& display, const std::string& logPath,
                           std::string& error) {
   SpawnSpec spec;
+  // The command's children that it leaves behind become this process's children, so
+  // that they are reaped (and their group is seen gone) as soon as they end, whatever
+  // the init process does with orphans.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   spec.argv = {"/bin/sh", "-c", command};
   spec.env = {{"DISPLAY", display}};
   spec.ownProcessGroup = true;
@@ -59,6 +64,10 @@ bool BeforeCommand::Start(const std::string& command, const std::string& display
   group_ = Spawn(spec, error);
   if (log >= 0) close(log);
   return group_ > 0;
+}
+
+void BeforeCommand::AskToStop() {
+  if (group_ > 0) kill(-group_, SIGTERM);
 }
 
 void BeforeCommand::Stop() {

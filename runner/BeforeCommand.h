@@ -21,6 +21,8 @@ class BeforeCommand {
   bool Start(const std::string& command, const std::string& display, const std::string& logPath, std::string& error);
   // SIGTERM to the whole group, SIGKILL to what is left after a grace period.
   void Stop();
+  // Only the SIGTERM, for stopping several commands at once before Stop waits for each.
+  void AskToStop();
   pid_t Group() const { return group_; }
 
  private:

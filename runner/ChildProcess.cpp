@@ -111,9 +111,21 @@ int Terminate(pid_t pid, bool group, int timeoutMs) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  // The rest of the group (a shell's children) gets the same grace, then no more.
-  while (group && kill(-pid, 0) == 0 && left() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  if (group) kill(-pid, SIGKILL);
+  // The rest of the group (a shell's children) gets the same grace, then no more. Those
+  // that became this process's children are reaped here.
+  while (group && kill(-pid, 0) == 0 && left() > 0) {
+    int ignored = 0;
+    while (waitpid(-pid, &ignored, WNOHANG) > 0) {
+    }
+    if (kill(-pid, 0) != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (group) {
+    kill(-pid, SIGKILL);
+    int ignored = 0;
+    while (waitpid(-pid, &ignored, WNOHANG) > 0) {
+    }
+  }
   return status;
 }
 

@@ -91,8 +91,11 @@ class Supervisor {
  public:
   Supervisor(const Options& options, const std::vector<Unit>& units) : options_(options), units_(units) {}
   ~Supervisor() {
-    for (auto& job : jobs_) {
+    for (auto& job : jobs_)
       if (job->worker > 0) Terminate(job->worker, true, kJobStopTimeoutMs);
+    // All commands are asked to end at once, so that their grace periods overlap.
+    for (auto& job : jobs_) job->before.AskToStop();
+    for (auto& job : jobs_) {
       job->before.Stop();
       job->display.Stop();
     }
@@ -149,15 +152,20 @@ bool Supervisor::Prepare(std::string& error) {
 
   const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(options_.jobs, units_.size()));
   ScreenSettings screen{options_.screenWidth, options_.screenHeight, options_.screenDepth, options_.windowManager};
-  // The servers start side by side; each then gets its window manager and command.
+  // The servers and then their window managers start side by side: each step waits
+  // for all of them before the next.
   for (std::size_t i = 0; i < count; ++i) {
     jobs_.push_back(std::make_unique<Job>());
     if (!jobs_.back()->display.Launch(screen, error)) return false;
   }
-  for (std::size_t i = 0; i < count; ++i) {
+  for (auto& job : jobs_)
+    if (!job->display.WaitServer(error)) return false;
+  for (auto& job : jobs_)
+    if (!job->display.StartWindowManager(error)) return false;
+  for (auto& job : jobs_)
+    if (!job->display.WaitWindowManager(error)) return false;
+  for (std::size_t i = 0; i < count && !options_.before.empty(); ++i) {
     Job& job = *jobs_[i];
-    if (!job.display.WaitReady(error)) return false;
-    if (options_.before.empty()) continue;
     const int number = options_.jobs > 1 ? static_cast<int>(i) + 1 : 0;
     if (!job.before.Start(options_.before, job.display.Name(), BeforeLogPath(options_.report, options_.junit, number),
                           error)) {

@@ -89,7 +89,8 @@ bool PrivateDisplay::Launch(const ScreenSettings& settings, std::string& error) 
   return true;
 }
 
-bool PrivateDisplay::WaitReady(std::string& error) {
+bool PrivateDisplay::WaitServer(std::string& error) {
+  if (server_ <= 0) return false;
   std::string number;
   const bool got = ReadDisplayNumber(displayFd_, server_, number, error);
   close(displayFd_);
@@ -104,6 +105,11 @@ bool PrivateDisplay::WaitReady(std::string& error) {
     Stop();
     return false;
   }
+  return true;
+}
+
+bool PrivateDisplay::StartWindowManager(std::string& error) {
+  if (server_ <= 0 || name_.empty()) return false;
   if (!settings_.windowManager) return true;
   SpawnSpec wm;
   wm.argv = {"openbox", "--sm-disable"};
@@ -118,6 +124,12 @@ bool PrivateDisplay::WaitReady(std::string& error) {
     Stop();
     return false;
   }
+  return true;
+}
+
+bool PrivateDisplay::WaitWindowManager(std::string& error) {
+  if (server_ <= 0 || name_.empty()) return false;
+  if (!settings_.windowManager) return true;
   if (!Poll(kStartTimeoutMs, [&] { return desktop::X11WindowManagerRunning(name_); }) ||
       !desktop::X11WindowManagerMapsWindows(name_, kStartTimeoutMs)) {
     error = "openbox did not take the screen of " + name_ + " in time";

@@ -22,11 +22,17 @@ class PrivateDisplay {
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-  // Starts the server; returns at once, so that several can start side by side.
+  // Starting in steps, so that several displays can start side by side: the server
+  // (returns at once), then waiting until it answers, then the window manager (returns
+  // at once), then waiting until that maps windows. Each step does nothing after a
+  // failed one.
   bool Launch(const ScreenSettings& settings, std::string& error);
-  // Waits until the server answers and, if wanted, the window manager owns the screen.
-  bool WaitReady(std::string& error);
-  bool Start(const ScreenSettings& settings, std::string& error) { return Launch(settings, error) && WaitReady(error); }
+  bool WaitServer(std::string& error);
+  bool StartWindowManager(std::string& error);
+  bool WaitWindowManager(std::string& error);
+  bool Start(const ScreenSettings& settings, std::string& error) {
+    return Launch(settings, error) && WaitServer(error) && StartWindowManager(error) && WaitWindowManager(error);
+  }
 
   const std::string& Name() const { return name_; }  // ":N" once ready
   // Stops the window manager and the server and waits for both. The server removes its
