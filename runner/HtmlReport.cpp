@@ -31,6 +31,7 @@ pre { background: #f4f4f4; padding: .6em; overflow-x: auto; font-size: .9em; }
 .shot img { display: block; max-width: 100%; border: 1px solid #999; }
 .shot .area { position: absolute; border: 2px dashed #1565c0; box-sizing: border-box; }
 .shot .candidate { position: absolute; border: 3px solid #e53935; box-sizing: border-box; }
+figure { margin: .6em 0; }
 figcaption { color: #555; font-size: .9em; margin-top: .2em; }
 )";
 
