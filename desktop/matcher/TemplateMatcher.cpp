@@ -1,18 +1,21 @@
-// The template matcher of the X11 build: the matcher core with OpenCV's correlation.
+// The template matcher of the X11 build: the matcher core, with OpenCV's correlation
+// from a module loaded on the first search that needs it.
 #include "desktop/TemplateMatcher.h"
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <limits>
 #include <mutex>
-#include <opencv2/core.hpp>
+#include <string>
 
-#include "OpenCvCorrelation.h"
 #include "core/TemplateFile.h"
 #include "core/TemplateSearch.h"
 
@@ -56,12 +59,46 @@ void ReserveHugePageHeap() {
   for (void* block : blocks) std::free(block);
 }
 
+// The module with OpenCV's correlation, next to the program; loaded once, kept for the
+// life of the process. Null when it cannot be loaded (said once on standard error).
+match::CorrelationProvider* LoadCorrelation() {
+  static match::CorrelationProvider* const provider = []() -> match::CorrelationProvider* {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
+    path = path.substr(0, path.rfind('/') + 1) + TOVAMO_CORRELATION_MODULE;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    using Create = match::CorrelationProvider* (*)();
+    const auto create = module ? reinterpret_cast<Create>(dlsym(module, "TovamoCreateCorrelation")) : nullptr;
+    if (!create) {
+      const char* why = dlerror();
+      std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), why ? why : "no entry");
+      return nullptr;
+    }
+    return create();
+  }();
+  return provider;
+}
+
+// Stands for the module's correlation until the first search that needs it.
+class LazyCorrelation final : public match::CorrelationProvider {
+ public:
+  bool CrossCorrelate(const match::ImageView& picture, const match::ImageView& templ, float* out,
+                      std::size_t outStride) override {
+    match::CorrelationProvider* provider = LoadCorrelation();
+    return provider && provider->CrossCorrelate(picture, templ, out, outStride);
+  }
+  match::CorrelationError ErrorBound() const override {
+    const match::CorrelationProvider* provider = LoadCorrelation();
+    return provider ? provider->ErrorBound() : match::CorrelationError{};
+  }
+};
+
 }  // namespace
 
 void TuneProcessForSearches() {
   static std::once_flag once;
   std::call_once(once, [] {
-    cv::setNumThreads(1);
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapRequestLimit));
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     // One heap for all threads: memory that one band thread freed is warm for the next.
@@ -72,7 +109,7 @@ void TuneProcessForSearches() {
 
 struct TemplateMatcher::Impl {
   Image templ;
-  match::OpenCvCorrelation correlation;
+  LazyCorrelation correlation;
   match::TemplateSearch search{correlation};
 };
 

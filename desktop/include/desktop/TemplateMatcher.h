@@ -1,5 +1,6 @@
 // Finds a template bitmap inside a captured picture by normalised cross-correlation,
-// with an exact answer (the matcher core) and OpenCV's correlation as its float filter
+// with an exact answer (the matcher core) and OpenCV's correlation as its float filter,
+// loaded from the module tovamo-correlation.so beside the program when first needed
 // (the desktop_matcher target). Keeps its work memory between searches so that
 // repeated searches stay fast; the template and the picture are still read anew for
 // every search.
@@ -30,8 +31,7 @@ class TemplateMatcher final : public ImageMatcher {
 };
 
 // Process-wide settings that make the searches of a program fast: the heap keeps what
-// it frees and is backed by huge pages, and OpenCV runs no threads of its own (the
-// search has its own). For a program's main, once, before its first search; libraries
+// it frees and is backed by huge pages. For a program's main, once, before its first search; libraries
 // never call it, so a program that does not search keeps its default heap.
 void TuneProcessForSearches();
 
