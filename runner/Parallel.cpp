@@ -21,7 +21,6 @@
 #include "Progress.h"
 #include "Reports.h"
 #include "engine/ScriptRun.h"
-#include "sjis/Sjis.h"
 
 namespace runner {
 namespace {
@@ -150,7 +149,8 @@ bool Supervisor::Prepare(std::string& error) {
   }
   progress_ = std::make_unique<Progress>(stderr, total, Progress::IsTerminal(stderr));
 
-  const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(options_.jobs, units_.size()));
+  // No more displays than there are units to run on them.
+  const std::size_t count = std::min<std::size_t>(options_.jobs, units_.size());
   ScreenSettings screen{options_.screenWidth, options_.screenHeight, options_.screenDepth, options_.windowManager};
   // The servers and then their window managers start side by side: each step waits
   // for all of them before the next.
@@ -209,7 +209,8 @@ void Supervisor::Finish(Job& job, int waitStatus) {
   state.exitCode = ExitCode(waitStatus);
   DecodeOutcomes(ReadAll(state.recordPath), state.outcomes);
   std::size_t printedSoFar = 0;
-  for (const ScriptOutcome& o : state.outcomes) printedSoFar += sjis::FromUtf8(o.block).size();
+  // The copy printed its blocks as UTF-8, as the records hold them.
+  for (const ScriptOutcome& o : state.outcomes) printedSoFar += o.block.size();
   for (std::size_t i = state.outcomes.size(); i < unit.scripts.size(); ++i) {
     ScriptOutcome o;
     o.label = ScriptLabel(unit, unit.scripts[i]);
@@ -219,7 +220,7 @@ void Supervisor::Finish(Job& job, int waitStatus) {
                                      : "tovamo-run ended with status " + std::to_string(state.exitCode);
       const std::string out = ReadAll(state.outPath);
       // The block so far that the copy printed when it was stopped.
-      if (out.size() > printedSoFar) o.block = sjis::ToUtf8(out.substr(printedSoFar));
+      if (out.size() > printedSoFar) o.block = out.substr(printedSoFar);
     } else {
       o.error = "not run after a failure";
     }

@@ -159,8 +159,9 @@ class PrivateDisplay : public Ci, public ::testing::WithParamInterface<std::tupl
 TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
   const auto [windowManager, sig] = GetParam();
   dir.WriteScript("long.dat", sig ? "WAIT 30000\n" : "WAIT 300\n");
-  std::vector<std::string> argv = {TOVAMO_RUN_PATH, "--xvfb", "--before", "echo $DISPLAY > display.txt; exec sleep 600",
-                                   "long.dat"};
+  std::vector<std::string> argv = {
+      TOVAMO_RUN_PATH, "--xvfb",    "--before", "echo $DISPLAY > display.txt; exec sleep 600",
+      "--junit",       "junit.xml", "long.dat"};
   if (!windowManager) argv.insert(argv.begin() + 2, "--no-wm");
   Started run(argv, dir.Path());
   ASSERT_GT(run.Pid(), 0);
@@ -198,6 +199,11 @@ TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
   if (!sig) {
     EXPECT_EQ(ReadFile(Path("out.txt")), "-----long.dat実行開始-----\n300ms待つ\n-----long.dat実行完了-----\n");
   }
+  // The reports are written either way; a stopped script is an error, not a pass.
+  const std::string junit = Path("junit.xml");
+  EXPECT_TRUE(ValidJunit(junit)) << ReadFile(junit);
+  EXPECT_EQ(XPath(junit, "string(//testcase/error/@type)"), sig ? "stopped" : "");
+  EXPECT_EQ(XPath(junit, "string(//testsuite/@tests)"), "1");
 
   for (pid_t p : started) EXPECT_TRUE(xtest::WaitUntil([&] { return !Alive(p); }, 2s)) << "left running: " << p;
   // The number may already serve someone else's new server: only ours must be gone.
