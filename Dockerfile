@@ -1,7 +1,8 @@
 # A container for running test suites with tovamo-run in CI (see the README's
 # "tovamo-run in CI"): Debian's packages only. The first stage builds tovamo-run, the
-# second holds it with what it needs at run time: Xvfb and openbox for --xvfb and
-# --jobs, Japanese fonts for the application under test.
+# second holds it, with the correlation module it loads from its own folder, and what it
+# needs at run time: Xvfb and openbox for --xvfb and --jobs, Japanese fonts for the
+# application under test.
 #   docker build -t tovamo-run .
 #   docker run --rm tovamo-run tovamo-run --xvfb --before tovamo-example-target
 FROM debian:bookworm-slim AS build
@@ -18,7 +19,7 @@ RUN apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-ins
       xvfb openbox fonts-noto-cjk \
       libopencv-core406 libopencv-imgproc406 libpng16-16 libx11-6 libx11-xcb1 libxcb1 libxext6 libxtst6 \
     && rm -rf /var/lib/apt/lists/*
-COPY --from=build /build/bin/tovamo-run /build/bin/tovamo-example-target /usr/local/bin/
+COPY --from=build /build/bin/tovamo-run /build/bin/tovamo-correlation.so /build/bin/tovamo-example-target /usr/local/bin/
 # The bundled examples as a stand-in suite; a project copies its own suite here instead.
 COPY examples/scripts /suite
 WORKDIR /suite
