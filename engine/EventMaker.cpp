@@ -132,12 +132,30 @@ bool CEvent_Maker::LoadScript(const char* fileName) {
 
 int CEvent_Maker::RunScript() {
   for (const std::string& line : m_commands) {
-    if (desktop_.IsKeyDown(desktop::VK_RCONTROL)) return 1;
+    // The key is asked first: that request is also how a lost display shows itself.
+    const bool stopKey = desktop_.IsKeyDown(desktop::VK_RCONTROL);
+    if (Aborted()) return -1;
+    if (stopKey) return 1;
     trace::Printf("COMLIST: [%s]\n", line.c_str());
     const int result = ExecuteLine(line);
+    // A line cut short (a wait ended early, a search on a lost display) does not count.
+    if (Aborted()) return -1;
     if (result < 0) return result;
   }
   return 0;
+}
+
+bool CEvent_Maker::Aborted() {
+  const int reason = desktop_.AbortReason();
+  if (reason == desktop::kNotAborted) return false;
+  char text[64];
+  if (reason == desktop::kDisplayLost)
+    std::snprintf(text, sizeof text, "Lost the connection to the display");
+  else
+    std::snprintf(text, sizeof text, "Stopped by signal %d", reason);
+  m_errorText = text;
+  trace::Printf("error: %s\n", text);
+  return true;
 }
 
 int CEvent_Maker::ExecuteLine(const std::string& line) {

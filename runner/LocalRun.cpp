@@ -17,7 +17,9 @@
 #include "desktop/TemplateMatcher.h"
 #include "engine/EventMaker.h"
 #include "engine/ScriptRun.h"
+#include "engine/StopSignals.h"
 #include "sjis/Sjis.h"
+#include "sjis/TextFile.h"
 #include "sjis/Trace.h"
 
 namespace runner {
@@ -122,7 +124,7 @@ int RunOne(desktop::Desktop& desktop, desktop::ImageMatcher& matcher, const Unit
   const ScriptRunResult run = RunScriptFileWith(desktop, name, &matcher, &keeper);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!run.loaded) {
-    PrintUtf8(stderr, "tovamo-run: cannot load " + name + "\n");
+    PrintUtf8(stderr, "tovamo-run: cannot load " + sjis::FileNameForDisplay(name) + "\n");
     outcome.status = Status::NotLoaded;
     outcome.error = "cannot load " + ScriptLabel(unit, name);
     return kNotLoaded;
@@ -181,6 +183,8 @@ int RunInThisProcess(const Options& options, const std::vector<Unit>& units) {
     std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
     return kUsage;
   }
+  // Before the --before command's handler, which passes the signal on to this one.
+  InstallStopSignals(*desktop);
   const bool worker = !options.record.empty();
   LocalSettings settings;
   settings.reportDir = options.report;
@@ -210,9 +214,12 @@ int RunInThisProcess(const Options& options, const std::vector<Unit>& units) {
   std::vector<ScriptOutcome> outcomes;
   // One matcher for all the scripts, so that its work memory stays warm.
   desktop::TemplateMatcher matcher;
-  const int status = RunUnits(*desktop, matcher, units, settings, progress, outcomes);
+  int status = RunUnits(*desktop, matcher, units, settings, progress, outcomes);
   // A stopped or failed script must not leave the user's keys or buttons pressed.
   desktop->ReleaseHeld();
+  // Ended from outside: by a signal, or the display was lost (never a failed script's 1).
+  if (const int signalled = StopSignalExitStatus(*desktop)) status = signalled;
+  if (desktop->AbortReason() == desktop::kDisplayLost) status = kUsage;
   before.Stop();
 
   suite.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -72,7 +72,8 @@ const char kHelp[] =
     "  -h, --help              this text\n"
     "\n"
     "Exit status: 0 all succeeded, 1 a script failed, 2 stopped by the right Ctrl key,\n"
-    "             3 a script could not be loaded, 4 usage error or no display;\n"
+    "             3 a script could not be loaded, 4 usage error, no display or the\n"
+    "             display lost, 128 + N stopped by signal N (SIGINT, SIGTERM);\n"
     "             with --jobs the highest of the jobs' statuses.\n";
 
 bool ParseShard(const std::string& text, Shard& out) {

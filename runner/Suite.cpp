@@ -8,6 +8,7 @@
 
 #include "engine/ScriptRun.h"
 #include "sjis/Sjis.h"
+#include "sjis/TextFile.h"
 
 namespace runner {
 namespace {
@@ -28,27 +29,29 @@ bool EndsWithDat(std::string name) {
 std::vector<Unit> BuildSuite(const std::vector<std::string>& args) {
   std::vector<Unit> units;
   if (args.empty()) {
-    for (std::string& name : ListScripts(".")) units.push_back({sjis::ToUtf8(name), "", {std::move(name)}});
+    for (std::string& name : ListScripts(".")) units.push_back({name, "", {name}});
     return units;
   }
   for (const std::string& arg : args) {
     // A folder named like a script is still loaded as one, as the script list would.
     if (IsFolder(arg) && !EndsWithDat(arg)) {
-      std::vector<std::string> scripts = ListScripts(sjis::FromUtf8(arg));
+      std::vector<std::string> scripts = ListScripts(arg);
       if (!scripts.empty()) units.push_back({arg, arg, std::move(scripts)});
     } else {
-      // Names come from the terminal as UTF-8; inside the system they are CP932.
-      units.push_back({arg, "", {sjis::FromUtf8(arg)}});
+      // Opened by the name as given; its CP932 form is only for the log.
+      units.push_back({arg, "", {arg}});
     }
   }
   return units;
 }
 
 std::string ScriptLabel(const Unit& unit, const std::string& script) {
-  if (unit.folder.empty()) return sjis::ToUtf8(script);
+  // As the log shows the name.
+  const std::string shown = sjis::ToUtf8(sjis::FileNameForDisplay(script));
+  if (unit.folder.empty()) return shown;
   std::string folder = unit.folder;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder + "/" + sjis::ToUtf8(script);
+  return folder + "/" + shown;
 }
 
 std::vector<std::size_t> ShardSlice(const std::vector<std::size_t>& scriptsPerUnit, const Shard& shard) {

@@ -17,7 +17,7 @@ namespace runner {
 struct Unit {
   std::string arg;                   // as given on the command line (UTF-8); names it to a copy of tovamo-run
   std::string folder;                // file-system folder to run in (UTF-8); empty: the current one
-  std::vector<std::string> scripts;  // names as the engine loads them (CP932), relative to folder
+  std::vector<std::string> scripts;  // the file system's names, relative to folder
 };
 
 // A folder argument becomes one unit with its .dat files in list order; a script

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace desktop {
 
@@ -42,8 +43,12 @@ bool MemoryDesktop::IsKeyDown(std::uint8_t vk) {
 }
 
 void MemoryDesktop::Sleep(std::uint32_t milliseconds) {
-  slept_ += milliseconds;
   events_.push_back({RecordedEvent::Sleep, milliseconds, 0, 0, false});
+  if (abortOnSleep_ != kNotAborted) {
+    RequestAbort(std::exchange(abortOnSleep_, kNotAborted));
+    return;
+  }
+  slept_ += milliseconds;
 }
 
 std::vector<TopLevelWindow> MemoryDesktop::EnumTopLevelWindows() {
@@ -81,13 +86,14 @@ bool MemoryDesktop::CaptureScreen(int left, int top, int width, int height, Imag
   Screen();
   out.Resize(width, height);
   std::fill(out.pixels.begin(), out.pixels.end(), std::uint8_t{0});
+  // In 64 bits: a rectangle may start anywhere an int can say, the screen's edge included.
+  const long long x0 = std::max<long long>(left, 0);
+  const long long x1 = std::min<long long>(static_cast<long long>(left) + width, width_);
   for (int y = 0; y < height; ++y) {
-    const int sy = top + y;
-    if (sy < 0 || sy >= height_) continue;
-    const int x0 = std::max(left, 0);
-    const int x1 = std::min(left + width, width_);
-    if (x0 >= x1) continue;
-    std::memcpy(out.Row(y) + (x0 - left) * 3, screen_.Row(sy) + x0 * 3, static_cast<std::size_t>(x1 - x0) * 3);
+    const long long sy = static_cast<long long>(top) + y;
+    if (sy < 0 || sy >= height_ || x0 >= x1) continue;
+    std::memcpy(out.Row(y) + (x0 - left) * 3, screen_.Row(static_cast<int>(sy)) + x0 * 3,
+                static_cast<std::size_t>(x1 - x0) * 3);
   }
   return true;
 }

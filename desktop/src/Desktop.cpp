@@ -24,6 +24,11 @@ void Desktop::KeyEvent(std::uint8_t vk, bool up) {
   SendKey(vk, up);
 }
 
+void Desktop::RequestAbort(int reason) noexcept {
+  int none = kNotAborted;
+  abort_.compare_exchange_strong(none, reason, std::memory_order_relaxed);
+}
+
 int Desktop::ReleaseHeld() {
   int sent = 0;
   while (!heldKeys_.empty()) {

@@ -3,10 +3,12 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "X11Connection.h"
 #include "X11Input.h"
@@ -16,10 +18,34 @@
 namespace desktop {
 namespace {
 
+// The displays of the desktops that are open. Xlib's I/O error handler is one for the
+// whole process, and its default prints a line and ends the process (with status 1, a
+// failed script's); for these displays it returns instead, so that the display's exit
+// handler aborts the run. Other connections of the process keep the old handler.
+std::vector<Display*> openDisplays;
+XIOErrorHandler previousIOErrorHandler = nullptr;
+
+int OnIOError(Display* display) {
+  if (std::find(openDisplays.begin(), openDisplays.end(), display) != openDisplays.end()) return 0;
+  return previousIOErrorHandler ? previousIOErrorHandler(display) : 0;
+}
+
 class X11Desktop final : public Desktop {
  public:
   explicit X11Desktop(x11::DisplayPtr display)
-      : display_(std::move(display)), input_(display_.get()), windows_(display_.get()), screen_(display_.get()) {}
+      : display_(std::move(display)), input_(display_.get()), windows_(display_.get()), screen_(display_.get()) {
+    if (!previousIOErrorHandler) previousIOErrorHandler = XSetIOErrorHandler(&OnIOError);
+    openDisplays.push_back(display_.get());
+    // Later requests on a broken connection fail instead; the engine stops before its
+    // next line and the program reports the lost display.
+    XSetIOErrorExitHandler(
+        display_.get(), [](Display*, void* data) { static_cast<Desktop*>(data)->RequestAbort(kDisplayLost); }, this);
+  }
+  ~X11Desktop() override {
+    openDisplays.erase(std::remove(openDisplays.begin(), openDisplays.end(), display_.get()), openDisplays.end());
+  }
+  X11Desktop(const X11Desktop&) = delete;
+  X11Desktop& operator=(const X11Desktop&) = delete;
 
   int GetSystemMetrics(int index) override {
     if (index == SM_CXSCREEN) return input_.ScreenWidth();
@@ -28,7 +54,16 @@ class X11Desktop final : public Desktop {
   }
   bool IsKeyDown(std::uint8_t vk) override { return input_.IsKeyDown(vk); }
   void Sleep(std::uint32_t milliseconds) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    // In short slices, so that a request to stop ends the wait within a moment. Each
+    // slice looks at the connection too: a server that went away is noticed now (its
+    // I/O error aborts the run), not when the wait is over.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (AbortReason() == kNotAborted) {
+      const auto left = end - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) return;
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+      XPending(display_.get());
+    }
   }
   std::vector<TopLevelWindow> EnumTopLevelWindows() override { return windows_.Enumerate(); }
   bool IsIconic(WindowId window) override { return windows_.IsIconic(window); }

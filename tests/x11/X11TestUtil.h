@@ -112,6 +112,10 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  // Sends the signal while the child runs.
+  void Signal(int number) const {
+    if (pid_ > 0 && status_ < 0) kill(pid_, number);
+  }
 
   // The exit status, after waiting for the end; -1 when killed by a signal.
   int Wait() {

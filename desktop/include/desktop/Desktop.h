@@ -4,6 +4,7 @@
 // No X11 or OpenCV type appears here.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ struct Rect {
 
 using WindowId = std::uint64_t;  // 0 is no window
 
+// Why a run must end at once, from outside it: a positive value is the number of the
+// signal that asks the process to stop; kDisplayLost, the desktop's connection broke.
+constexpr int kNotAborted = 0;
+constexpr int kDisplayLost = -1;
+
 struct TopLevelWindow {
   WindowId id = 0;
   std::string title;  // CP932 bytes, at most 99, never ending inside a double-byte character
@@ -82,10 +88,19 @@ class Desktop {
   // keys in the reverse order of pressing. Returns how many releases were sent.
   int ReleaseHeld();
 
+  // --- ending a run from outside ---
+  // Asks the run on this desktop to end: a wait in progress returns early and the
+  // engine stops before its next line. Only stores the reason (the first one given
+  // stays), so a signal handler may call it.
+  void RequestAbort(int reason) noexcept;
+  // The reason given, or kNotAborted.
+  int AbortReason() const noexcept { return abort_.load(std::memory_order_relaxed); }
+
   // Width (SM_CXSCREEN) or height (SM_CYSCREEN) of the screen in pixels; 0 otherwise.
   virtual int GetSystemMetrics(int index) = 0;
   // True while the key is physically (or synthetically) down right now.
   virtual bool IsKeyDown(std::uint8_t vk) = 0;
+  // Returns early once an abort is requested.
   virtual void Sleep(std::uint32_t milliseconds) = 0;
 
   // --- windows ---
@@ -110,6 +125,8 @@ class Desktop {
   std::vector<std::uint8_t> heldKeys_;  // in order of pressing
   bool leftHeld_ = false;
   bool rightHeld_ = false;
+  std::atomic<int> abort_{kNotAborted};
+  static_assert(std::atomic<int>::is_always_lock_free, "a signal handler stores the abort reason");
 };
 
 }  // namespace desktop

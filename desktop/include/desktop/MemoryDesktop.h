@@ -52,6 +52,10 @@ class MemoryDesktop : public Desktop {
   // Keys become down after this many more IsKeyDown queries (-1: never).
   void PressKeyAfterQueries(std::uint8_t vk, int queries);
 
+  // The next Sleep requests an abort with this reason, as a signal arriving during a
+  // wait does, and returns at once.
+  void AbortDuringNextSleep(int reason) { abortOnSleep_ = reason; }
+
   const std::vector<RecordedEvent>& Events() const { return events_; }
   void ClearEvents() { events_.clear(); }
   std::uint32_t SleptMilliseconds() const { return slept_; }
@@ -70,6 +74,7 @@ class MemoryDesktop : public Desktop {
   std::uint32_t slept_ = 0;
   std::uint8_t delayedKey_ = 0;
   int delayedQueries_ = -1;
+  int abortOnSleep_ = kNotAborted;
 };
 
 }  // namespace desktop

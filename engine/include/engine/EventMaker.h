@@ -72,7 +72,8 @@ class CEvent_Maker {
   // Appends the file's command lines to m_commands. False when the file cannot be
   // opened (nothing written) or a line cannot be stored.
   bool LoadScript(const char* fileName);
-  // 0: every line done; 1: stopped by the right Ctrl key; negative: a line failed.
+  // 0: every line done; 1: stopped by the right Ctrl key; negative: a line failed, or
+  // the run was aborted from outside (a signal, a lost display; see Desktop::RequestAbort).
   int RunScript();
   // -1: the line failed; 0 or more: it succeeded.
   int ExecuteLine(const std::string& line);
@@ -109,6 +110,8 @@ class CEvent_Maker {
   int CmdDrop(const Command& command, const std::string& line, const std::string& argument);
   int CmdRclick(const Command& command, const std::string& line, const std::string& argument);
   int CmdComment(const Command& command, const std::string& line, const std::string& argument);
+  // True, with m_errorText set, once the desktop was asked to abort the run.
+  bool Aborted();
 
   void ReportImageSearch(const char* path, const SearchRect& area, double threshold, bool hit, bool failsLine);
 
