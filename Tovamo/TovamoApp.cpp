@@ -14,6 +14,7 @@
 #include "TovamoIcon.h"
 #include "desktop/DesktopLoader.h"
 #include "desktop/TemplateMatcher.h"
+#include "engine/StopSignals.h"
 #include "gui/GuiCommon.h"
 
 CTovamoApp theApp;
@@ -44,10 +45,13 @@ int CTovamoApp::Run(int argc, char** argv) {
   // One matcher for every run of the session, so that its work memory stays warm.
   desktop::TuneProcessForSearches();
   desktop::TemplateMatcher matcher;
+  // Ctrl+C or a kill during a run ends it cleanly: block logged, keys given back.
+  InstallStopSignals(*desktop);
   QApplication app(argc, argv);
   gui::SetUpApplication(app, gui::ToQString(kProgramName), TovamoIcon());
   InitInstance(*desktop, matcher);
-  return 0;
+  desktop->ReleaseHeld();
+  return StopSignalExitStatus(*desktop);
 }
 
 void CTovamoApp::InitInstance(desktop::Desktop& desktop, desktop::ImageMatcher& matcher) {

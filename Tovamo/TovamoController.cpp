@@ -81,6 +81,9 @@ int TovamoController::RunScriptFile(const std::string& name) {
   const ScriptRunResult run = RunScriptFileWith(desktop_, name, matcher_);
   if (!run.loaded) return 0;
   AppendToLog(run.block);
+  // Ended from outside (a stop signal): nobody is there to answer a message; the press
+  // of Start ends and the window closes (see CTovamoDlg).
+  if (desktop_.AbortReason() != desktop::kNotAborted) return 0;
   if (run.result == 0) return 1;
   // A stop or a failure ends the press of Start: hand the keys and buttons back before
   // the user has to answer the message.

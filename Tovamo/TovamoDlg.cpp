@@ -19,6 +19,7 @@
 #include "AboutDlg.h"
 #include "Resource.h"
 #include "TovamoIcon.h"
+#include "desktop/Desktop.h"
 #include "engine/ScriptRun.h"
 #include "gui/DialogBuilder.h"
 #include "gui/GuiCommon.h"
@@ -27,6 +28,8 @@ namespace {
 
 // How long the window manager gets to take the minimised window off the screen.
 constexpr int kMinimizeTimeoutMs = 2000;
+// How often the window looks whether the program was asked to stop.
+constexpr int kStopWatchIntervalMs = 100;
 
 // Handles the window system's events (not the user's input) until done() holds or the
 // time is up.
@@ -72,6 +75,14 @@ CTovamoDlg::CTovamoDlg(desktop::Desktop& desktop, const std::string& workFolder,
   ConnectControls();
 
   ReloadScriptList();
+
+  // A stop signal asks the desktop to abort. During a run the run ends by itself and
+  // this loop sees the request afterwards; then, or while idle, the window closes.
+  auto* stopWatch = new QTimer(this);
+  connect(stopWatch, &QTimer::timeout, this, [this, target = &desktop] {
+    if (target->AbortReason() != desktop::kNotAborted) reject();
+  });
+  stopWatch->start(kStopWatchIntervalMs);
 }
 
 CTovamoDlg::~CTovamoDlg() = default;

@@ -1,5 +1,7 @@
 // What a press of Start does: which scripts run, the window minimised around them, the
 // log blocks, the messages, the traces, and the keys and buttons given back.
+#include <signal.h>
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -148,6 +150,27 @@ TEST_P(StartTest, RunsAsThePressOfStartSays) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartTest, ::testing::ValuesIn(kRunCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A stop signal during a run (it aborts the run through the desktop): the block so far
+// goes to the log, the keys and buttons are given back, no message waits for an answer
+// that nobody will give, and the window closes so that the program can end.
+TEST_F(DialogFixture, AStopSignalDuringARunLogsTheBlockAndClosesTheWindowWithoutAMessage) {
+  folder.Write("a.dat", "OPE_ON CTRL\nDRAG\nWAIT 60000\nCLK\n");
+  folder.Write("b.dat", "CLK\n");
+  Open();
+  dialog->show();
+  static_cast<QAbstractButton*>(FindControl(*dialog, IDC_RUN_IN_ORDER))->click();
+  static_cast<QAbstractButton*>(FindControl(*dialog, IDC_REPEAT))->click();
+  desk.AbortDuringNextSleep(SIGTERM);
+  QTest::mouseClick(FindControl(*dialog, IDC_START), Qt::LeftButton);
+
+  EXPECT_EQ(timeline, (std::vector<std::string>{"minimised", "line", "line", "line", "normal"}));
+  EXPECT_EQ(U(dialog->LogText()),
+            Block("a.dat", "コマンドON: CTRL\r\n左ボタン押す\r\n60000ms待つ\r\nエラーが発生しました: Stopped by signal 15"));
+  EXPECT_FALSE(AnythingHeld(desk.Events()));
+  QTRY_VERIFY(!dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
 
 // The engine's own traces come through too, in the order of the run.
 TEST_F(DialogFixture, TracesOfOneRunAreTheEnginesBetweenTheLoadingLines) {
