@@ -9,7 +9,9 @@
 #include <stdexcept>
 
 #include "desktop/ImageMatcher.h"
+#include "sjis/Numbers.h"
 #include "sjis/Sjis.h"
+#include "sjis/TextFile.h"
 #include "sjis/Trace.h"
 
 using desktop::Desktop;
@@ -75,25 +77,6 @@ constexpr KeyName kKeyNames[] = {
     {"DEL", desktop::VK_DELETE}, {"PRT_SCR", desktop::VK_SNAPSHOT}, {"ESC", desktop::VK_ESCAPE},
 };
 
-// Reads a whole file and turns CR LF pairs into LF, as text mode does.
-bool ReadTextFile(const char* fileName, std::string& out) {
-  // Names inside the system are CP932; the file system's are UTF-8.
-  std::FILE* f = std::fopen(sjis::ToUtf8(fileName).c_str(), "rb");
-  if (!f) return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
-  std::string raw;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) raw.append(buffer, n);
-  out.clear();
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    out.push_back(raw[i]);
-  }
-  return true;
-}
-
 }  // namespace
 
 CEvent_Maker::CEvent_Maker(Desktop& desktop, desktop::ImageMatcher* matcher) : desktop_(desktop), matcher_(matcher) {}
@@ -102,7 +85,8 @@ CEvent_Maker::~CEvent_Maker() = default;
 
 bool CEvent_Maker::LoadScript(const char* fileName) {
   std::string text;
-  if (!ReadTextFile(fileName, text)) return false;
+  // The name is the file system's, opened as given; only regular files are read.
+  if (!sjis::ReadTextFile(fileName, text)) return false;
   std::size_t pos = 0;
   while (pos < text.size()) {
     // One read: at most 1023 bytes, ending after a line feed.
@@ -173,9 +157,10 @@ int CEvent_Maker::ExecuteLine(const std::string& line) {
 int CEvent_Maker::CmdMove(const Command& command, const std::string& line, const std::string& argument) {
   // The keyword, one space, then the numbers: "MOV 100 ,200" stops at the space.
   const std::string format = std::string(command.keyword) + " %d,%d";
-  int x = 0;
-  int y = 0;
-  if (std::sscanf(line.c_str(), format.c_str(), &x, &y) < 2) {
+  // A number that does not fit is an argument error, never another number.
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  if (sjis::ScanNumbers(line, format, {&x, &y}) < 2) {
     m_errorText = "STRING's ARG ERROR : " + line;
     return -1;
   }
@@ -206,8 +191,8 @@ int CEvent_Maker::CmdOpe(const Command& command, const std::string&, const std::
 }
 
 int CEvent_Maker::CmdWait(const Command&, const std::string& line, const std::string& argument) {
-  int milliseconds = 0;
-  if (std::sscanf(line.c_str(), "WAIT %d", &milliseconds) < 1) {
+  std::int32_t milliseconds = 0;
+  if (sjis::ScanNumbers(line, "WAIT %d", {&milliseconds}) < 1) {
     trace::Write("Wait 秒数取得　失敗");
     m_errorText = "STRING's ARG ERROR : " + line;
     return -1;
@@ -247,11 +232,13 @@ int CEvent_Maker::CmdImage(const Command& command, const std::string& line, cons
   // Only the plain IMG traces its search; only IMG and IMG_F report a bad argument.
   const bool plain = !click && !mustFind && !check;
   if (plain) trace::Printf("画像に移動\n");
-  int n = 0;
+  std::int32_t n = 0;
   SearchRect rect;
   double threshold = 0.0;
-  if (std::sscanf(argument.c_str(), "%d,%d,%d,%d,%d,%lf", &n, &rect.left, &rect.top, &rect.right, &rect.bottom,
-                  &threshold) < 6) {
+  // A number that does not fit, and a threshold that is not a finite number (nan, inf),
+  // are argument errors: a NaN threshold would make every search a miss.
+  if (sjis::ScanNumbers(argument, "%d,%d,%d,%d,%d,%lf",
+                        {&n, &rect.left, &rect.top, &rect.right, &rect.bottom, &threshold}) < 6) {
     if (!click && !check) m_errorText = "STRING's ARG ERROR : " + line;
     return -1;
   }
@@ -370,7 +357,7 @@ int CEvent_Maker::KeyInput(int kind, const char* text) {
       const char c = *p;
       // Both bytes of a double-byte character are skipped: a trail byte can have the
       // value of a letter (ス is 0x83 0x58, "X") and must not type it.
-      if (sjis::IsLeadByte(static_cast<unsigned char>(c)) && p[1] != '\0') {
+      if (sjis::IsLeadByte(static_cast<unsigned char>(c)) && sjis::IsTrailByte(static_cast<unsigned char>(p[1]))) {
         ++p;
         ++count;
         continue;
@@ -418,8 +405,11 @@ bool CEvent_Maker::CaptureScreenRect(desktop::Image& out, const SearchRect& rect
   const int screenHeight = desktop_.GetSystemMetrics(desktop::SM_CYSCREEN);
   // Only the size is limited; the origin stays where the script put it. Computed in
   // 64 bits so that extreme coordinates cannot overflow.
-  const int w = static_cast<int>(std::min<long long>(screenWidth, static_cast<long long>(rect.right) - rect.left));
-  const int h = static_cast<int>(std::min<long long>(screenHeight, static_cast<long long>(rect.bottom) - rect.top));
+  // An empty or inverted rectangle has the size 0, which captures nothing.
+  const int w = static_cast<int>(
+      std::clamp<long long>(static_cast<long long>(rect.right) - rect.left, 0, std::max(screenWidth, 0)));
+  const int h = static_cast<int>(
+      std::clamp<long long>(static_cast<long long>(rect.bottom) - rect.top, 0, std::max(screenHeight, 0)));
   trace::Printf("画像サイズ: %d, %d\n", w, h);
   return desktop_.CaptureScreen(rect.left, rect.top, w, h, out);
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/EventMaker.h"
-#include "sjis/Sjis.h"
+#include "sjis/TextFile.h"
 #include "sjis/Trace.h"
 
 const char* const kMessageSucceeded = "成功しました!!";
@@ -32,30 +32,37 @@ ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& 
   ScriptRunResult out;
   CEvent_Maker engine(desktop, matcher);
   engine.SetImageSearchObserver(observer);
-  trace::Printf("%sを読み込み\n", name.c_str());
+  // Opened by the file system's name; the traces and the log show its CP932 form.
+  const std::string shown = sjis::FileNameForDisplay(name);
+  trace::Printf("%sを読み込み\n", shown.c_str());
   out.loaded = engine.LoadScript(name.c_str());
   trace::Printf(".. %s\n", out.loaded ? "成功" : "失敗");
   if (!out.loaded) return out;
   out.result = engine.RunScript();
   out.errorText = engine.m_errorText;
-  out.block = BuildLogBlock(name, engine.m_runLog, out.result, engine.m_errorText);
+  out.block = BuildLogBlock(shown, engine.m_runLog, out.result, engine.m_errorText);
   return out;
 }
 
 bool ScriptNameLess(const std::string& a, const std::string& b) {
+  // Ordered as the list shows the names.
+  const std::string shownA = sjis::FileNameForDisplay(a);
+  const std::string shownB = sjis::FileNameForDisplay(b);
   const auto lower = [](unsigned char c) { return std::tolower(c); };
-  const auto order = std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end(),
-                                                            [&](char x, char y) { return lower(x) <=> lower(y); });
-  return order != 0 ? order < 0 : a < b;  // equal ignoring case: keep a fixed order
+  const auto order = std::lexicographical_compare_three_way(
+      shownA.begin(), shownA.end(), shownB.begin(), shownB.end(), [&](char x, char y) { return lower(x) <=> lower(y); });
+  if (order != 0) return order < 0;
+  return shownA != shownB ? shownA < shownB : a < b;  // equal ignoring case: keep a fixed order
 }
 
 std::vector<std::string> ListScripts(const std::string& folder) {
   std::vector<std::string> names;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(sjis::ToUtf8(folder).c_str()), &closedir);
+  // The folder and the names are the file system's bytes, kept as they are so that every
+  // listed file can be opened, whatever its name holds.
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
   if (!dir) return names;
   while (const dirent* entry = readdir(dir.get())) {
-    // The file system's names are UTF-8; the list holds CP932 like every other text.
-    const std::string name = sjis::FromUtf8(entry->d_name);
+    const std::string name = entry->d_name;
     // The wildcard *.dat ignores letter case and lists whatever matches, folders included.
     if (name.size() < 4) continue;
     std::string ext = name.substr(name.size() - 4);

@@ -1,10 +1,11 @@
-// The file-system side of the reader, on POSIX.
+// The file-system side of the reader, on POSIX, where names are UTF-8 bytes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "sjis/Sjis.h"
 #include "sjis/TextFile.h"
 
 namespace sjis {
@@ -59,5 +60,7 @@ bool ReadFileBytes(const std::string& fileName, std::size_t maxBytes, std::strin
   if (error) *error = FileError::None;
   return true;
 }
+
+std::string FileNameForDisplay(std::string_view fileName) { return FromUtf8(fileName); }
 
 }  // namespace sjis

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "gui/DialogBuilder.h"
@@ -150,6 +152,28 @@ TEST_P(StartTest, RunsAsThePressOfStartSays) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartTest, ::testing::ValuesIn(kRunCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Started in a folder whose name is not ASCII, among names that CP932 cannot hold: the
+// list shows every .dat file in CP932, and each runs by its file system's name.
+TEST_F(DialogFixture, AFolderAndFileNamesBeyondAsciiListAndRun) {
+  const std::string sub = folder.Path() + "/\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88";  // テスト
+  std::filesystem::create_directory(sub);
+  std::ofstream(sub + "/\xE6\x97\xA5\xE6\x9C\xAC.dat") << "CLK\n";  // 日本.dat
+  std::ofstream(sub + "/\xC3\xA9.dat") << "RCLICK\n";                 // é.dat
+  std::filesystem::current_path(sub);
+  dialog = std::make_unique<CTovamoDlg>(desk, sub);
+  dialog->installEventFilter(this);
+  dialog->show();
+  auto* list = static_cast<QComboBox*>(FindControl(*dialog, IDC_SCRIPT_LIST));
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->itemText(0), QStringLiteral("?.dat"));
+  EXPECT_EQ(list->itemText(1), QString::fromUtf8("日本.dat"));
+  static_cast<QAbstractButton*>(FindControl(*dialog, IDC_RUN_IN_ORDER))->click();
+  QTest::mouseClick(FindControl(*dialog, IDC_START), Qt::LeftButton);
+  EXPECT_EQ(U(dialog->LogText()), Block("?.dat", "右クリック\r\n") + Block("日本.dat", "クリック\r\n"));
+  EXPECT_EQ(timeline.back(), kSucceeded);
+  std::filesystem::current_path(folder.Path());
+}
 
 // A stop signal during a run (it aborts the run through the desktop): the block so far
 // goes to the log, the keys and buttons are given back, no message waits for an answer

@@ -4,6 +4,7 @@
 
 #include "EngineTestUtil.h"
 #include "engine/ScriptRun.h"
+#include "sjis/TextFile.h"
 #include "sjis/Trace.h"
 
 namespace {
@@ -105,12 +106,13 @@ TEST(ScriptRun, ListsDatFilesSortedIgnoringCase) {
   EXPECT_TRUE(ListScripts("/nonexistent/folder").empty());
 }
 
-TEST(ScriptRun, JapaneseFileNamesListAndRunAsCp932) {
+TEST(ScriptRun, JapaneseFileNamesListAsTheFileSystemHasThemAndShowAsCp932) {
   TempDir dir;
-  // On disk the name is UTF-8 (設定.dat); inside the system it is CP932.
+  // On disk the name is UTF-8 (設定.dat); the list keeps it so, the log shows CP932.
   std::ofstream(dir.Path() + "/\xE8\xA8\xAD\xE5\xAE\x9A.dat") << "CLK\n";
   const std::vector<std::string> names = ListScripts(dir.Path());
-  ASSERT_EQ(names, std::vector<std::string>{"設定.dat"});
+  ASSERT_EQ(names, std::vector<std::string>{"\xE8\xA8\xAD\xE5\xAE\x9A.dat"});
+  EXPECT_EQ(sjis::FileNameForDisplay(names[0]), "設定.dat");
   desktop::MemoryDesktop desk;
   trace::Capture traces;
   const ScriptRunResult run = RunScriptFileWith(desk, dir.Path() + "/" + names[0]);

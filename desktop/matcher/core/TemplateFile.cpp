@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "sjis/TextFile.h"
+
 // One implementation of the header-only decoder, with only the formats a template
 // comes in, and without its own file handling: the file is read here.
 #define STB_IMAGE_IMPLEMENTATION
@@ -20,13 +22,13 @@
 namespace desktop::match {
 namespace {
 
+// Through the reader of user files: a FIFO or a device named like a template must not
+// hang or exhaust the program.
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return false;
-  unsigned char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  return !std::ferror(file.get());
+  std::string data;
+  if (!sjis::ReadFileBytes(path, sjis::kMaxImageFileBytes, data)) return false;
+  bytes.assign(data.begin(), data.end());
+  return true;
 }
 
 std::uint32_t Le(const std::vector<unsigned char>& b, std::size_t at, int bytes) {

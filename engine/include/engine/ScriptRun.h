@@ -18,8 +18,9 @@ struct ScriptRunResult {
   std::string errorText;  // the engine's error text after a failure
 };
 
-// Loads name (relative to the current folder) into a fresh engine and runs it, with
-// the traces "%sを読み込み\n" and ".. %s\n". The engine is gone when this returns.
+// Loads name (the file system's name, relative to the current folder) into a fresh
+// engine and runs it, with the traces "%sを読み込み\n" and ".. %s\n"; the traces and
+// the block show the name's CP932 form. The engine is gone when this returns.
 // The observer, when given, is told about every image search of the run.
 ScriptRunResult RunScriptFileWith(desktop::Desktop& desktop, const std::string& name,
                                   desktop::ImageMatcher* matcher = nullptr, ImageSearchObserver* observer = nullptr);
@@ -37,7 +38,8 @@ extern const char* const kMessageCancelled;  // "キャンセルされました"
 extern const char* const kMessageNoFile;     // "ファイルが正しく選択されていません＞＜"
 
 // Bare names of the .dat files (any letter case of the extension) in folder, sorted
-// as the script list sorts them: ignoring letter case.
+// as the script list sorts them: ignoring letter case. The folder and the names are the
+// file system's bytes (sjis::FileNameForDisplay gives the CP932 form to show).
 std::vector<std::string> ListScripts(const std::string& folder);
-// The ordering of the script list: true when a sorts before b.
+// The ordering of the script list: true when a sorts before b (by their shown forms).
 bool ScriptNameLess(const std::string& a, const std::string& b);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace sjis {
 
@@ -29,5 +30,11 @@ bool ReadFileBytes(const std::string& fileName, std::size_t maxBytes, std::strin
 // The same for a text file of at most kMaxTextFileBytes, with each CR LF pair read as
 // LF, as a text-mode read delivers it.
 bool ReadTextFile(const std::string& fileName, std::string& out, FileError* error = nullptr);
+
+// The one edge between file names and text. A file is opened by its file system's
+// name, bytes as given or as a folder listing returns them, never by a converted form;
+// this CP932 form of the name is for logs and display only (a character that CP932
+// lacks shows as "?").
+std::string FileNameForDisplay(std::string_view fileName);
 
 }  // namespace sjis
