@@ -4,6 +4,11 @@ target_compile_options(project_options INTERFACE -Wall -Wextra -Wpedantic -Wshad
 if(TOVAMO_WERROR)
   target_compile_options(project_options INTERFACE -Werror)
 endif()
+if(TOVAMO_FUZZERS)
+  target_compile_options(project_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                                                   -fno-sanitize-recover=undefined)
+  target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(TOVAMO_SANITIZE)
   target_compile_options(project_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(project_options INTERFACE -fsanitize=address,undefined)
@@ -12,4 +17,10 @@ endif()
 # Texts that the system shows or writes are Shift-JIS bytes at run time, as in the script files;
 # sources stay UTF-8 and the compiler converts the literals.
 add_library(cp932_literals INTERFACE)
-target_compile_options(cp932_literals INTERFACE -finput-charset=UTF-8 -fexec-charset=CP932)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(cp932_literals INTERFACE -finput-charset=UTF-8 -fexec-charset=CP932)
+elseif(NOT TOVAMO_FUZZERS)
+  message(FATAL_ERROR "The texts need GCC's CP932 execution character set; clang builds only the fuzz targets")
+endif()
+# (In the fuzz targets' clang build the literals stay UTF-8: clang has no CP932
+# execution character set, and no code path that the fuzzing checks depends on them.)

@@ -20,6 +20,7 @@ packages=(
   imagemagick                           # screenshots
   libpng-dev                            # tovamo-run's report pictures
   libxml2-utils                         # xmllint: the tests check the JUnit files against a schema
+  clang libclang-rt-14-dev              # the fuzz targets (libFuzzer) that the tests run briefly
   "$@"
 )
 

@@ -18,6 +18,10 @@ constexpr const char* kImageTail = ",0,0,9999,9999,90.0";
 
 void AppendLine(std::string& text, std::string_view line) {
   text.append(line);
+  // A line feed alone ends a line. A text that ends in a carriage return (one loaded
+  // from a file) gets a CR LF pair instead, which reads back as the line feed and so
+  // keeps that carriage return.
+  if (line.ends_with('\r')) text.push_back('\r');
   text.push_back('\n');
 }
 

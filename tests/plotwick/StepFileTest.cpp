@@ -461,6 +461,22 @@ TEST_F(StepFileTest, ALoneLeadByteNeverShiftsALine) {
   }
 }
 
+// A carriage return at the end of a text (a file's line that ended in CR CR LF) is kept
+// too: that line is written with a CR LF pair, which reads back as its line feed. Found
+// by the step-file fuzz target: each load and save lost one such carriage return.
+TEST_F(StepFileTest, ATextEndingInACarriageReturnKeepsIt) {
+  const std::string file = "STR A\r\r\n\n\nWAIT 1\nCHK_WIND t\r\r\r\nWAIT 2\n; m\r\r\n" + std::string(kEnterKeyBlock);
+  WriteBytes(path_, file);
+  StepList steps;
+  ASSERT_TRUE(LoadStepFile(path_, steps));
+  ASSERT_EQ(steps.Size(), 2u);
+  EXPECT_EQ(steps.At(0).eventText, "A\r");
+  EXPECT_EQ(steps.At(0).checkText, "t\r\r");
+  EXPECT_EQ(steps.At(0).memo, "m\r");
+  ASSERT_TRUE(SaveStepFile(path_, steps));
+  EXPECT_EQ(ReadBytes(path_), file);
+}
+
 // A number that does not fit is not read, so its field keeps the value it had (as
 // for any number that cannot be read); it never becomes another number.
 TEST(ReadStep, ANumberThatDoesNotFitIsNotRead) {

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs a fuzz target for a while over its seed corpus. Inputs it finds go to a scratch
+# folder, never into the seeds; a crashing input is kept in the current folder.
+#   run-fuzzer.sh FUZZER SEEDS SECONDS [libFuzzer options...]
+set -eu
+# Absolute paths: the script target works inside a folder of its own.
+fuzzer=$(realpath "$1")
+seeds=$(realpath "$2")
+seconds=$3
+shift 3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$PWD/$(basename "$fuzzer")-" "$@" "$work" "$seeds"
