@@ -164,12 +164,12 @@ TEST_F(DialogFixture, AFolderAndFileNamesBeyondAsciiListAndRun) {
   dialog = std::make_unique<CTovamoDlg>(desk, sub);
   dialog->installEventFilter(this);
   dialog->show();
-  auto* list = static_cast<QComboBox*>(FindControl(*dialog, IDC_SCRIPT_LIST));
+  auto* list = static_cast<QComboBox*>(gui::FindControl(*dialog, IDC_SCRIPT_LIST));
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(list->itemText(0), QStringLiteral("?.dat"));
   EXPECT_EQ(list->itemText(1), QString::fromUtf8("日本.dat"));
-  static_cast<QAbstractButton*>(FindControl(*dialog, IDC_RUN_IN_ORDER))->click();
-  QTest::mouseClick(FindControl(*dialog, IDC_START), Qt::LeftButton);
+  static_cast<QAbstractButton*>(gui::FindControl(*dialog, IDC_RUN_IN_ORDER))->click();
+  QTest::mouseClick(gui::FindControl(*dialog, IDC_START), Qt::LeftButton);
   EXPECT_EQ(U(dialog->LogText()), Block("?.dat", "右クリック\r\n") + Block("日本.dat", "クリック\r\n"));
   EXPECT_EQ(timeline.back(), kSucceeded);
   std::filesystem::current_path(folder.Path());
@@ -183,10 +183,10 @@ TEST_F(DialogFixture, AStopSignalDuringARunLogsTheBlockAndClosesTheWindowWithout
   folder.Write("b.dat", "CLK\n");
   Open();
   dialog->show();
-  static_cast<QAbstractButton*>(FindControl(*dialog, IDC_RUN_IN_ORDER))->click();
-  static_cast<QAbstractButton*>(FindControl(*dialog, IDC_REPEAT))->click();
+  static_cast<QAbstractButton*>(gui::FindControl(*dialog, IDC_RUN_IN_ORDER))->click();
+  static_cast<QAbstractButton*>(gui::FindControl(*dialog, IDC_REPEAT))->click();
   desk.AbortDuringNextSleep(SIGTERM);
-  QTest::mouseClick(FindControl(*dialog, IDC_START), Qt::LeftButton);
+  QTest::mouseClick(gui::FindControl(*dialog, IDC_START), Qt::LeftButton);
 
   EXPECT_EQ(timeline, (std::vector<std::string>{"minimised", "line", "line", "line", "normal"}));
   EXPECT_EQ(U(dialog->LogText()),
