@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -404,12 +405,15 @@ bool CEvent_Maker::CaptureScreenRect(desktop::Image& out, const SearchRect& rect
   const int screenWidth = desktop_.GetSystemMetrics(desktop::SM_CXSCREEN);
   const int screenHeight = desktop_.GetSystemMetrics(desktop::SM_CYSCREEN);
   // Only the size is limited; the origin stays where the script put it. Computed in
-  // 64 bits so that extreme coordinates cannot overflow.
-  // An empty or inverted rectangle has the size 0, which captures nothing.
-  const int w = static_cast<int>(
-      std::clamp<long long>(static_cast<long long>(rect.right) - rect.left, 0, std::max(screenWidth, 0)));
-  const int h = static_cast<int>(
-      std::clamp<long long>(static_cast<long long>(rect.bottom) - rect.top, 0, std::max(screenHeight, 0)));
+  // 64 bits, so that extreme coordinates never wrap into a huge size; the trace shows
+  // the size as computed (an empty or inverted rectangle's is 0 or less, which
+  // captures nothing).
+  const auto size = [](int from, int to, int screen) {
+    const long long n = std::min<long long>(screen, static_cast<long long>(to) - from);
+    return static_cast<int>(std::max<long long>(n, std::numeric_limits<int>::min()));
+  };
+  const int w = size(rect.left, rect.right, screenWidth);
+  const int h = size(rect.top, rect.bottom, screenHeight);
   trace::Printf("画像サイズ: %d, %d\n", w, h);
   return desktop_.CaptureScreen(rect.left, rect.top, w, h, out);
 }

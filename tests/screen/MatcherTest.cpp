@@ -261,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ThresholdCase{"CHK_NOIMG 1,0,0,64,48,74.9", -1, "Find like Images\\1.bmp "},
                       ThresholdCase{"IMG_F 1,0,0,64,48,75.0", -1, "Can't find Image Images\\1.bmp"},
                       ThresholdCase{"IMG_F 1,0,0,64,48,74.9", 0, ""},
-                      ThresholdCase{"CHK_IMG 1,0,0,64,48,nan", -1, "Can't find like Images\\1.bmp "}));
+                      // Not a number: the argument error, which leaves CHK_IMG's text empty.
+                      ThresholdCase{"CHK_IMG 1,0,0,64,48,nan", -1, ""}));
 
 TEST_F(ImageSearch, ImgFMovesToTheCentreOfTheHit) {
   FillScreenRandom(10);

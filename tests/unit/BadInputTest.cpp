@@ -20,19 +20,21 @@
 namespace {
 
 // Rectangles of any int values: an empty or inverted one captures nothing (no search,
-// the desktop-image trace), a huge one never asks for more than the screen.
+// the desktop-image trace; its size traced as computed, never wrapped to a huge one),
+// a huge one never asks for more than the screen.
 TEST_F(EngineFixture, SearchRectanglesOfAnyIntValuesNeverAllocateBeyondTheScreen) {
   const struct {
     const char* line;
     int result;
     const char* traced;  // part of the trace
   } cases[] = {
-      {"IMG 1,1,0,-2147483648,100,90", 0, "画像サイズ: 0, 100\n失敗(デスクトップイメージが読み込めません)\n"},
-      {"IMG_F 1,2147483647,0,-2147483648,100,90", -1, "画像サイズ: 0, 100\n失敗(デスクトップイメージが読み込めません)\n"},
+      {"IMG 1,1,0,-2147483648,100,90", 0, "画像サイズ: -2147483648, 100\n失敗(デスクトップイメージが読み込めません)\n"},
+      {"IMG_F 1,2147483647,0,-2147483648,100,90", -1,
+       "画像サイズ: -2147483648, 100\n失敗(デスクトップイメージが読み込めません)\n"},
       {"CHK_IMG 1,0,-2147483648,100,2147483647,90", -1, "画像サイズ: 100, 1080\n"},
       {"CHK_IMG 1,100,100,100,200,90", -1, "画像サイズ: 0, 100\n失敗(デスクトップイメージが読み込めません)\n"},
       {"CHK_NOIMG 1,-2147483648,-2147483648,2147483647,2147483647,90", 0, "画像サイズ: 1920, 1080\n"},
-      {"IMG_CLK 1,2147483647,2147483647,-2147483648,-2147483648,90", 0, "画像サイズ: 0, 0\n"},
+      {"IMG_CLK 1,2147483647,2147483647,-2147483648,-2147483648,90", 0, "画像サイズ: -2147483648, -2147483648\n"},
   };
   for (const auto& c : cases) {
     trace::Capture traces;
