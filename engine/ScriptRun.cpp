@@ -49,8 +49,8 @@ bool ScriptNameLess(const std::string& a, const std::string& b) {
   const std::string shownA = sjis::FileNameForDisplay(a);
   const std::string shownB = sjis::FileNameForDisplay(b);
   const auto lower = [](unsigned char c) { return std::tolower(c); };
-  const auto order = std::lexicographical_compare_three_way(
-      shownA.begin(), shownA.end(), shownB.begin(), shownB.end(), [&](char x, char y) { return lower(x) <=> lower(y); });
+  const auto order = std::lexicographical_compare_three_way(shownA.begin(), shownA.end(), shownB.begin(), shownB.end(),
+                                                            [&](char x, char y) { return lower(x) <=> lower(y); });
   if (order != 0) return order < 0;
   return shownA != shownB ? shownA < shownB : a < b;  // equal ignoring case: keep a fixed order
 }

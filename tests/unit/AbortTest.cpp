@@ -1,8 +1,7 @@
 // A run ended from outside (a stop signal, a lost display): the wait in progress ends,
 // no further line runs, and the run fails with a text that says why.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 

@@ -1,9 +1,8 @@
 // Malformed scripts and odd files: no crash, no hang, no other number than the one
 // written, and no failure reported as success.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -99,9 +98,13 @@ TEST_F(EngineFixture, ALeadByteWithoutItsTrailByteSwallowsNothing) {
     std::vector<std::uint32_t> typed;  // key codes pressed, in order
   } typing[] = {
       {"\x81 A", {desktop::VK_SPACE, 'A'}},  // a space cannot end a character
-      {"\x81" "A", {}},                      // 0x81 0x41 is one character
-      {"\x83\x58X", {'X'}},                  // ス, then X
-      {"\xE0\x7F" "B", {'B'}},               // 0x7F cannot end a character; not typed itself
+      {"\x81"
+       "A",
+       {}},                  // 0x81 0x41 is one character
+      {"\x83\x58X", {'X'}},  // ス, then X
+      {"\xE0\x7F"
+       "B",
+       {'B'}},  // 0x7F cannot end a character; not typed itself
       {"\x81", {}},
   };
   for (const auto& t : typing) {
@@ -154,8 +157,13 @@ TEST(ScriptNames, AreOpenedByTheFileSystemsNameAndShownInCp932) {
     std::string log;
   } files[] = {
       {"?.dat", "MOV 1,1\n", "?.dat", "(1,1) へ移動\n"},
-      {"\xC3\xA9.dat", "MOV 2,2\n", "?.dat", "(2,2) へ移動\n"},                   // é
-      {"a\xE3\x80\x9C" "b.dat", "MOV 3,3\n", sjis::FromUtf8("a\xE3\x80\x9C" "b.dat"), "(3,3) へ移動\n"},  // a〜b
+      {"\xC3\xA9.dat", "MOV 2,2\n", "?.dat", "(2,2) へ移動\n"},  // é
+      {"a\xE3\x80\x9C"
+       "b.dat",
+       "MOV 3,3\n",
+       sjis::FromUtf8("a\xE3\x80\x9C"
+                      "b.dat"),
+       "(3,3) へ移動\n"},                                                           // a〜b
       {"\xE6\x97\xA5\xE6\x9C\xAC.dat", "MOV 4,4\n", "日本.dat", "(4,4) へ移動\n"},  // 日本
   };
   for (const auto& f : files) std::ofstream(folder + "/" + f.name, std::ios::binary) << f.text;

@@ -2,7 +2,6 @@
 // or by its X server going away. It prints the block so far, leaves no key or button
 // held and no spare keycode bound, and exits with its own status.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -55,8 +54,7 @@ TEST(Abort, AStopSignalReleasesWhatTheRunHoldsPrintsTheBlockAndExitsWith128PlusI
     {
       Child child({TOVAMO_RUN_PATH, "hold.dat"}, {dir.Path(), {}, {}}, out, err);
       ASSERT_TRUE(child.Started());
-      ASSERT_TRUE(WaitUntil([&] { return Began(err, "WAIT 60000"); }))
-          << "the run did not get to its wait";
+      ASSERT_TRUE(WaitUntil([&] { return Began(err, "WAIT 60000"); })) << "the run did not get to its wait";
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       ASSERT_TRUE(display.IsDown(XK_Control_L));
       ASSERT_TRUE(display.Pointer().mask & Button1Mask);
@@ -65,10 +63,10 @@ TEST(Abort, AStopSignalReleasesWhatTheRunHoldsPrintsTheBlockAndExitsWith128PlusI
       status = child.Wait();
     }
     EXPECT_EQ(status, 128 + number);
-    EXPECT_EQ(x11test::ReadFile(out),
-              Block("hold.dat", "コマンドON: CTRL\n左ボタン押す\n文字列入力:,\n60000ms待つ\n"
-                                "エラーが発生しました: Stopped by signal " +
-                                    std::to_string(number)));
+    EXPECT_EQ(x11test::ReadFile(out), Block("hold.dat",
+                                            "コマンドON: CTRL\n左ボタン押す\n文字列入力:,\n60000ms待つ\n"
+                                            "エラーが発生しました: Stopped by signal " +
+                                                std::to_string(number)));
     EXPECT_FALSE(display.IsDown(XK_Control_L));
     EXPECT_FALSE(display.Pointer().mask & Button1Mask);
     EXPECT_TRUE(display.KeycodesOf(XK_KP_Separator).empty()) << "the spare keycode was not given back";

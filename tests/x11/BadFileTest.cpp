@@ -2,7 +2,6 @@
 // never an empty script that succeeds, a hang on a FIFO or an endless read; a name
 // that CP932 cannot hold never opens the file named by its "?" form.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
