@@ -134,6 +134,11 @@ int RunOne(desktop::Desktop& desktop, desktop::ImageMatcher& matcher, const Unit
   outcome.status = run.result == 0 ? Status::Passed : run.result > 0 ? Status::Stopped : Status::Failed;
   if (run.result > 0) outcome.error = sjis::ToUtf8(kMessageCancelled);
   if (run.result < 0) outcome.error = sjis::ToUtf8(run.errorText);
+  // Stopped by a signal: reported as a stopped script, as a job that a signal ended is.
+  if (const int signal = desktop.AbortReason(); signal > 0 && run.result < 0) {
+    outcome.status = Status::Stopped;
+    outcome.error = "stopped by signal " + std::to_string(signal);
+  }
   KeepPictures(desktop, keeper, settings, number, outcome);
   return run.result == 0 ? kAllSucceeded : run.result > 0 ? kStopped : kFailed;
 }
