@@ -1,10 +1,12 @@
 // tovamo.exe: the script runner's window.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // The platform-free headers before any that includes <windows.h>, whose macros would
 // rewrite the names they declare (IDOK, VK_RETURN, SM_CXSCREEN).
-#include "engine/EventMaker.h"
+#include "desktop/DesktopLoader.h"
+#include "desktop/TemplateMatcher.h"
 #include "TovamoDlg.h"
 #include "gui/win32/WinGui.h"
 
@@ -24,12 +26,14 @@ std::string CurrentDirectory() {
 int main() {
   gui::win::InitCommonControls95();
   std::string error;
-  desktop::Desktop* desktop = ProcessDesktop(&error);
-  if (desktop == nullptr) {
+  const std::unique_ptr<desktop::Desktop> desktop = desktop::OpenDesktop(error);
+  if (!desktop) {
     std::fprintf(stderr, "tovamo: %s\n", error.c_str());
     return 1;
   }
-  CTovamoDlg dialog(*desktop, CurrentDirectory());
+  // One matcher for every run of the session, so that its work memory stays warm.
+  desktop::TemplateMatcher matcher;
+  CTovamoDlg dialog(*desktop, CurrentDirectory(), matcher);
   dialog.DoModal();
   return 0;
 }

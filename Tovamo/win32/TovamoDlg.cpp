@@ -9,9 +9,9 @@ constexpr char kProgramName[] = "Tovamo";
 
 }  // namespace
 
-CTovamoDlg::CTovamoDlg(desktop::Desktop& desktop, const std::string& workFolder)
+CTovamoDlg::CTovamoDlg(desktop::Desktop& desktop, const std::string& workFolder, desktop::ImageMatcher& matcher)
     : icon_(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
-      controller_(*this, desktop, workFolder) {}
+      controller_(*this, desktop, workFolder, &matcher) {}
 
 INT_PTR CTovamoDlg::DoModal() {
   return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TOVAMO_DIALOG), nullptr, &DialogProc,

@@ -12,8 +12,9 @@
 
 class CTovamoDlg final : public TovamoView {
  public:
-  // Scripts run on desktop; the list shows the .dat files of workFolder (CP932).
-  CTovamoDlg(desktop::Desktop& desktop, const std::string& workFolder);
+  // Scripts run on desktop and find their images with matcher; the list shows the
+  // .dat files of workFolder (CP932).
+  CTovamoDlg(desktop::Desktop& desktop, const std::string& workFolder, desktop::ImageMatcher& matcher);
 
   // Runs the dialog modally; returns when the user ends it.
   INT_PTR DoModal();
