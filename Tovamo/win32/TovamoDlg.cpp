@@ -25,10 +25,10 @@ INT_PTR CALLBACK CTovamoDlg::DialogProc(HWND window, UINT message, WPARAM wParam
     self->window_ = window;
   }
   auto* self = reinterpret_cast<CTovamoDlg*>(GetWindowLongPtrW(window, DWLP_USER));
-  return self == nullptr ? FALSE : self->HandleMessage(message, wParam, lParam);
+  return self == nullptr ? FALSE : self->HandleMessage(message, wParam);
 }
 
-INT_PTR CTovamoDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CTovamoDlg::HandleMessage(UINT message, WPARAM wParam) {
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog();
@@ -42,7 +42,6 @@ INT_PTR CTovamoDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(window_, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(icon_));
       return TRUE;
     default:
-      static_cast<void>(lParam);
       return FALSE;
   }
 }

@@ -35,7 +35,7 @@ class CTovamoDlg final : public TovamoView {
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR HandleMessage(UINT message, WPARAM wParam);
   BOOL OnInitDialog();
   bool OnCommand(int id, int code);
   bool OnSysCommand(UINT id);
