@@ -10,8 +10,8 @@
 #include "plotwick/Resources.h"
 #include "sjis/Sjis.h"
 // After the project's headers: Windows names IDOK and IDCANCEL as macros.
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 namespace winui::test {
 namespace {
