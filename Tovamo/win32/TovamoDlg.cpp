@@ -127,7 +127,12 @@ void CTovamoDlg::AppendLogText(const std::string& crlfText) {
 
 void CTovamoDlg::ClearLog() { SetDlgItemTextW(window_, IDC_LOG, L""); }
 
-void CTovamoDlg::Minimize() { ShowWindow(window_, SW_MINIMIZE); }
+void CTovamoDlg::Minimize() {
+  ShowWindow(window_, SW_MINIMIZE);
+  // Under Wine a window manager minimises the window later; its answer, if it came only
+  // after the run restored the window, would minimise it again.
+  gui::win::LetWindowSystemSettle();
+}
 
 void CTovamoDlg::ShowNormal() { ShowWindow(window_, SW_SHOWNORMAL); }
 

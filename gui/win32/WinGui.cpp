@@ -132,6 +132,20 @@ bool PaintIconWhenMinimised(HWND window, HICON icon) {
   return true;
 }
 
+void LetWindowSystemSettle(DWORD quietMs, DWORD limitMs) {
+  const ULONGLONG end = GetTickCount64() + limitMs;
+  for (;;) {
+    MSG message;
+    // Runs what other threads and the window system sent. Posted messages are only
+    // looked at, which stops them waking the wait below again; none is taken.
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE);
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) return;
+    const DWORD wait = static_cast<DWORD>(std::min<ULONGLONG>(quietMs, end - now));
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_SENDMESSAGE | QS_POSTMESSAGE, 0) == WAIT_TIMEOUT) return;
+  }
+}
+
 void InitCommonControls95() {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;

@@ -68,7 +68,9 @@ TEST_F(TovamoWindow, StartRunsTheSelectedScriptAndItsBlockShowsInTheLog) {
                                        "10ms待つ\r\n"
                                        "(3,4) へ移動\r\n"
                                        "-----テスト.dat実行完了-----\r\n"));
-  EXPECT_FALSE(IsIconic(window_)) << "the window stays minimised after the run";
+  // Shown again for good: a window manager's late answer to the minimising must not
+  // minimise it once more.
+  EXPECT_FALSE(WaitUntil([&] { return IsIconic(window_) != FALSE; }, 1s)) << "minimised after the run";
 }
 
 TEST_F(TovamoWindow, RunInOrderStopsAtTheFailingScriptAndSaysWhy) {

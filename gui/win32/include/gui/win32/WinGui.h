@@ -47,6 +47,12 @@ void ShowAboutBox(HWND owner, int dialogId);
 // Returns true when it painted, false when the dialog paints as usual.
 bool PaintIconWhenMinimised(HWND window, HICON icon);
 
+// Lets the window system deliver what it has for this thread's windows without taking
+// any user input: sent messages and, under Wine, the window manager's answers to a
+// change of the window's state. Returns once nothing has come for quietMs, or after
+// limitMs.
+void LetWindowSystemSettle(DWORD quietMs = 100, DWORD limitMs = 1000);
+
 // Makes the common controls of the Windows 95 set (list view among them) available.
 void InitCommonControls95();
 
