@@ -16,6 +16,7 @@ int main() {
     return 1;
   }
   // One matcher for every run of the session, so that its work memory stays warm.
+  desktop::TuneProcessForSearches();
   desktop::TemplateMatcher matcher;
   InitInstance(*desktop, matcher);
   return 0;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
+#include <string_view>
+
 #include "Resource.h"
 #include "plotwick/Resources.h"
 #include "sjis/Sjis.h"
@@ -34,8 +37,16 @@ const Case kCases[] = {
 
 std::u16string Utf16(const char* cp932) { return cp932 == nullptr ? std::u16string() : sjis::ToUtf16(cp932); }
 
+// Window class names ignore letter case; a template may spell them either way.
+bool IsClass(const ResourceControl& control, std::u16string_view name) {
+  if (control.className.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (towlower(control.className[i]) != towlower(name[i])) return false;
+  return true;
+}
+
 ControlClass ClassOf(const ResourceControl& control) {
-  if (control.className == u"Button") {
+  if (IsClass(control, u"Button")) {
     switch (control.style & BS_TYPEMASK) {
       case BS_AUTOCHECKBOX: return ControlClass::CheckBox;
       case BS_AUTORADIOBUTTON: return ControlClass::RadioButton;
@@ -43,9 +54,9 @@ ControlClass ClassOf(const ResourceControl& control) {
       default: return ControlClass::PushButton;
     }
   }
-  if (control.className == u"Edit") return ControlClass::Edit;
-  if (control.className == u"ComboBox") return ControlClass::ComboBox;
-  if (control.className == u"SysListView32") return ControlClass::ListView;
+  if (IsClass(control, u"Edit")) return ControlClass::Edit;
+  if (IsClass(control, u"ComboBox")) return ControlClass::ComboBox;
+  if (IsClass(control, u"SysListView32")) return ControlClass::ListView;
   return (control.style & SS_TYPEMASK) == SS_ICON ? ControlClass::Icon : ControlClass::Static;
 }
 
@@ -105,12 +116,14 @@ TEST_P(DialogResourceTest, AgreesWithTheDialogTable) {
                             expected.controlClass != ControlClass::Icon &&
                             expected.controlClass != ControlClass::GroupBox &&
                             expected.controlClass != ControlClass::RadioButton;
-    if (takesFocus && (control.style & WS_VISIBLE) != 0) EXPECT_NE(control.style & WS_TABSTOP, 0u);
+    if (takesFocus && (control.style & WS_VISIBLE) != 0) {
+      EXPECT_NE(control.style & WS_TABSTOP, 0u);
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogResourceTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 const ResourceControl* FindControl(const ResourceDialog& dialog, int id) {
   for (const ResourceControl& control : dialog.controls)
@@ -169,7 +182,9 @@ TEST(DialogResourceStyles, JapaneseFontsAskForTheShiftJisCharacterSet) {
   for (const Case& c : kCases) {
     const std::optional<ResourceDialog> dialog = LoadDialogResource(c.program, c.table->id);
     ASSERT_TRUE(dialog.has_value()) << c.name;
-    if (dialog->fontFace == u"MS UI Gothic") EXPECT_EQ(dialog->charset, SHIFTJIS_CHARSET) << c.name;
+    if (dialog->fontFace == u"MS UI Gothic") {
+      EXPECT_EQ(dialog->charset, SHIFTJIS_CHARSET) << c.name;
+    }
   }
 }
 
