@@ -1,7 +1,7 @@
 // winui-screens.exe: puts tovamo.exe or plotwick.exe into the state that the README's
 // pictures show, prints "ready WxH+X+Y" (the window to take), waits until the file
 // named by the second argument exists, then ends the program. Not a test:
-// docs/windows-screenshots.sh takes the pictures.
+// scripts/windows-screenshots.sh takes the pictures.
 #include "DriveWindows.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 # Xvfb with openbox, in a throw-away Wine prefix that has the Japanese dialog fonts,
 # with winui-screens.exe posing each program. Needs the Windows build:
 #   cmake --preset windows && cmake --build build-windows -j2
-#   docs/windows-screenshots.sh [BIN-FOLDER]
+#   scripts/windows-screenshots.sh [BIN-FOLDER]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build-windows/bin}
