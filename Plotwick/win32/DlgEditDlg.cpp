@@ -1,4 +1,5 @@
 #include "DlgEditDlg.h"
+
 #include "gui/win32/WinGui.h"
 
 using namespace plotwick;

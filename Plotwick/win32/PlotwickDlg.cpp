@@ -155,14 +155,16 @@ bool CPlotwickDlg::OnSysCommand(UINT id) {
 }
 
 void CPlotwickDlg::OnSave() {
-  const std::string path = gui::win::AskFileName(window_, gui::win::FileDialogMode::Save, kFileFilter, kDefaultExtension);
+  const std::string path =
+      gui::win::AskFileName(window_, gui::win::FileDialogMode::Save, kFileFilter, kDefaultExtension);
   if (path.empty()) return;
   std::string reason;
   if (!editor_->Save(path, &reason)) gui::win::ShowMessage(window_, "Plotwick", SaveFailedMessage(path, reason));
 }
 
 void CPlotwickDlg::OnLoad() {
-  const std::string path = gui::win::AskFileName(window_, gui::win::FileDialogMode::Open, kFileFilter, kDefaultExtension);
+  const std::string path =
+      gui::win::AskFileName(window_, gui::win::FileDialogMode::Open, kFileFilter, kDefaultExtension);
   if (path.empty()) return;
   // A file that cannot be read changes nothing and is not reported.
   editor_->Load(path);

@@ -27,9 +27,7 @@ std::string WindowText(HWND window) {
 
 std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
 
-void SetItemText(HWND dialog, int id, const std::string& cp932) {
-  SetDlgItemTextW(dialog, id, Wide(cp932).c_str());
-}
+void SetItemText(HWND dialog, int id, const std::string& cp932) { SetDlgItemTextW(dialog, id, Wide(cp932).c_str()); }
 
 std::string LoadResourceString(int id) {
   // With a zero length the call hands out the read-only text itself.
@@ -50,7 +48,8 @@ std::string AskFileName(HWND owner, FileDialogMode mode, const std::string& filt
   for (wchar_t& c : wideFilter)
     if (c == L'|') c = L'\0';
   wideFilter.push_back(L'\0');
-  const std::wstring extension = Wide(defaultExtension.starts_with('.') ? defaultExtension.substr(1) : defaultExtension);
+  const std::wstring extension =
+      Wide(defaultExtension.starts_with('.') ? defaultExtension.substr(1) : defaultExtension);
   std::vector<wchar_t> path(32768, L'\0');
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;

@@ -67,12 +67,18 @@ class Reader {
 // The control classes a template names by number.
 std::u16string PredefinedClass(int atom) {
   switch (atom) {
-    case 0x80: return u"Button";
-    case 0x81: return u"Edit";
-    case 0x82: return u"Static";
-    case 0x83: return u"ListBox";
-    case 0x84: return u"ScrollBar";
-    case 0x85: return u"ComboBox";
+    case 0x80:
+      return u"Button";
+    case 0x81:
+      return u"Edit";
+    case 0x82:
+      return u"Static";
+    case 0x83:
+      return u"ListBox";
+    case 0x84:
+      return u"ScrollBar";
+    case 0x85:
+      return u"ComboBox";
     default: {
       const std::string name = "#" + std::to_string(atom);
       return std::u16string(name.begin(), name.end());

@@ -2,18 +2,18 @@
 // that the Qt windows are built from: ids, classes, texts, geometry and styles of every
 // control, captions, sizes and fonts; and they carry the window styles the tables do
 // not describe.
-#include "DialogResource.h"
-
 #include <gtest/gtest.h>
 
 #include <cwctype>
 #include <string_view>
 
+#include "DialogResource.h"
 #include "Resource.h"
 #include "plotwick/Resources.h"
 #include "sjis/Sjis.h"
 // After the project's headers: Windows names IDOK and IDCANCEL as macros.
 #include <windows.h>
+// After <windows.h>, whose types it uses.
 #include <commctrl.h>
 
 namespace winui::test {
@@ -48,10 +48,14 @@ bool IsClass(const ResourceControl& control, std::u16string_view name) {
 ControlClass ClassOf(const ResourceControl& control) {
   if (IsClass(control, u"Button")) {
     switch (control.style & BS_TYPEMASK) {
-      case BS_AUTOCHECKBOX: return ControlClass::CheckBox;
-      case BS_AUTORADIOBUTTON: return ControlClass::RadioButton;
-      case BS_GROUPBOX: return ControlClass::GroupBox;
-      default: return ControlClass::PushButton;
+      case BS_AUTOCHECKBOX:
+        return ControlClass::CheckBox;
+      case BS_AUTORADIOBUTTON:
+        return ControlClass::RadioButton;
+      case BS_GROUPBOX:
+        return ControlClass::GroupBox;
+      default:
+        return ControlClass::PushButton;
     }
   }
   if (IsClass(control, u"Edit")) return ControlClass::Edit;
@@ -112,10 +116,9 @@ TEST_P(DialogResourceTest, AgreesWithTheDialogTable) {
     EXPECT_EQ(control.height, expected.height);
     EXPECT_EQ(TableStylesOf(control), expected.style);
     // What the user can reach with the Tab key: every visible control but texts and frames.
-    const bool takesFocus = expected.controlClass != ControlClass::Static &&
-                            expected.controlClass != ControlClass::Icon &&
-                            expected.controlClass != ControlClass::GroupBox &&
-                            expected.controlClass != ControlClass::RadioButton;
+    const bool takesFocus =
+        expected.controlClass != ControlClass::Static && expected.controlClass != ControlClass::Icon &&
+        expected.controlClass != ControlClass::GroupBox && expected.controlClass != ControlClass::RadioButton;
     if (takesFocus && (control.style & WS_VISIBLE) != 0) {
       EXPECT_NE(control.style & WS_TABSTOP, 0u);
     }

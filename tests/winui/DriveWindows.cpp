@@ -1,7 +1,5 @@
 #include "DriveWindows.h"
 
-#include <commctrl.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,8 +41,8 @@ Program::Program(const std::string& program, const std::wstring& folder, const s
     : outPath_(folder + L"\\.stdout") {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE out = CreateFileW(outPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-  HANDLE err = CreateFileW((folder + L"\\.stderr").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           0, nullptr);
+  HANDLE err =
+      CreateFileW((folder + L"\\.stderr").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -53,8 +51,7 @@ Program::Program(const std::string& program, const std::wstring& folder, const s
   startup.hStdError = err;
   std::wstring command = L"\"" + WindowsPath(program) + L"\"";
   if (!arguments.empty()) command += L" " + arguments;
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
-                      &process_))
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &process_))
     process_ = PROCESS_INFORMATION{};
   CloseHandle(out);
   CloseHandle(err);

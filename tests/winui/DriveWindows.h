@@ -4,6 +4,8 @@
 #pragma once
 
 #include <windows.h>
+// After <windows.h>, whose types it uses.
+#include <commctrl.h>
 
 #include <chrono>
 #include <functional>

@@ -1,12 +1,11 @@
 // tovamo.exe and plotwick.exe as a user drives them: buttons clicked with BM_CLICK,
 // texts typed into their controls, their message boxes and file dialog answered, and
 // what they show read back from their controls.
-#include "DriveWindows.h"
-
-#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "DriveWindows.h"
 
 namespace winui::test {
 namespace {
@@ -130,11 +129,12 @@ TEST_P(AboutEntry, OpensTheAboutBoxFromTheSystemMenu) {
   EXPECT_EQ(program.Wait(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, AboutEntry,
-    testing::Values(AboutCase{TOVAMO_EXE, "Tovamo", "バージョン情報 Tovamo"},
-                    AboutCase{PLOTWICK_EXE, "テストケースの編集", "バージョン情報 Plotwick"}),
-    [](const testing::TestParamInfo<AboutCase>& param) { return param.index == 0 ? "Tovamo" : "Plotwick"; });
+INSTANTIATE_TEST_SUITE_P(Programs, AboutEntry,
+                         testing::Values(AboutCase{TOVAMO_EXE, "Tovamo", "バージョン情報 Tovamo"},
+                                         AboutCase{PLOTWICK_EXE, "テストケースの編集", "バージョン情報 Plotwick"}),
+                         [](const testing::TestParamInfo<AboutCase>& param) {
+                           return param.index == 0 ? "Tovamo" : "Plotwick";
+                         });
 
 // Adds a step through the step dialog: fill() types into it, then OK.
 void AddStep(const Program& program, HWND window, const std::function<void(HWND)>& fill) {
@@ -169,9 +169,10 @@ TEST(PlotwickWindow, SavesATestCaseThatTovamoRunRuns) {
 
   // The rows as the list shows them.
   ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
-  const std::vector<std::wstring> row0 = {L"0", W("マウス"), W("移動"), W("位置: 40, 30"), L"20", W("なし"), L"", L"0", L""};
-  const std::vector<std::wstring> row1 = {L"1",           W("キーボード"),  W("文字列入力"), L"ABC", L"0",
-                                          W("ウィンドウ"), W("窓なし 4f1c"), L"0",            W("入力の確認")};
+  const std::vector<std::wstring> row0 = {L"0", W("マウス"), W("移動"), W("位置: 40, 30"), L"20", W("なし"),
+                                          L"",  L"0",        L""};
+  const std::vector<std::wstring> row1 = {
+      L"1", W("キーボード"), W("文字列入力"), L"ABC", L"0", W("ウィンドウ"), W("窓なし 4f1c"), L"0", W("入力の確認")};
   for (int column = 0; column < 9; ++column) {
     EXPECT_EQ(ListViewCell(list, plotwick.Id(), 0, column), row0[column]) << "row 0, column " << column;
     EXPECT_EQ(ListViewCell(list, plotwick.Id(), 1, column), row1[column]) << "row 1, column " << column;
@@ -191,17 +192,18 @@ TEST(PlotwickWindow, SavesATestCaseThatTovamoRunRuns) {
   EXPECT_EQ(plotwick.Wait(), 0);
 
   EXPECT_EQ(folder.Read(W("手順.dat")), Cp932("MOVE 40,30\n\n\nWAIT 20\n\nWAIT 0\n; \n"
-                                               "STR ABC\n\n\nWAIT 0\nCHK_NOWIND 窓なし 4f1c\nWAIT 0\n; 入力の確認\n"));
+                                              "STR ABC\n\n\nWAIT 0\nCHK_NOWIND 窓なし 4f1c\nWAIT 0\n; 入力の確認\n"));
 
   Program runner(TOVAMO_RUN_EXE, folder.Path(), W("手順.dat"));
   ASSERT_TRUE(runner.Started());
   EXPECT_EQ(runner.Wait(), 0);
-  EXPECT_EQ(runner.Output(), "-----手順.dat実行開始-----\n"
-                             "(40,30) へ移動\n"
-                             "20ms待つ\n"
-                             "文字列入力:ABC\n"
-                             "ウィンドウ[窓なし 4f1c]が無いことを検索\n"
-                             "-----手順.dat実行完了-----\n");
+  EXPECT_EQ(runner.Output(),
+            "-----手順.dat実行開始-----\n"
+            "(40,30) へ移動\n"
+            "20ms待つ\n"
+            "文字列入力:ABC\n"
+            "ウィンドウ[窓なし 4f1c]が無いことを検索\n"
+            "-----手順.dat実行完了-----\n");
 }
 
 }  // namespace

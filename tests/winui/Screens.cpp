@@ -2,11 +2,11 @@
 // pictures show, prints "ready WxH+X+Y" (the window to take), waits until the file
 // named by the second argument exists, then ends the program. Not a test:
 // scripts/windows-screenshots.sh takes the pictures.
-#include "DriveWindows.h"
-
 #include <cstdio>
 #include <string>
 #include <thread>
+
+#include "DriveWindows.h"
 
 using namespace winui::test;
 
