@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 namespace winui::test {
 
@@ -174,27 +175,72 @@ std::vector<std::wstring> ComboEntries(HWND dialog, int id) {
   return entries;
 }
 
-std::wstring ListViewCell(HWND list, DWORD processId, int row, int column) {
-  // The list view writes the text into the caller's buffer, which has to be in its
-  // own process.
-  constexpr int kChars = 256;
+namespace {
+
+// Sends a list view message whose argument points at data: the list view reads and
+// writes it in its own process, so it is copied there and back. extra bytes follow the
+// data there (a text buffer); their address is given to prepare, which completes the
+// data before it is sent. Returns the message's result.
+template <typename Data>
+LRESULT SendWithRemoteData(HWND list, DWORD processId, UINT message, WPARAM wParam, Data& data, SIZE_T extra = 0,
+                           std::wstring* text = nullptr,
+                           std::type_identity_t<void (*)(Data&, char*)> prepare = nullptr) {
   HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-  if (process == nullptr) return L"(cannot open the process)";
-  const SIZE_T size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
-  auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  if (process == nullptr) return -1;
+  auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, sizeof(Data) + extra, MEM_COMMIT, PAGE_READWRITE));
+  if (prepare != nullptr) prepare(data, remote + sizeof(Data));
+  WriteProcessMemory(process, remote, &data, sizeof data, nullptr);
+  const LRESULT result = SendMessageW(list, message, wParam, reinterpret_cast<LPARAM>(remote));
+  ReadProcessMemory(process, remote, &data, sizeof data, nullptr);
+  if (text != nullptr) {
+    text->assign(extra / sizeof(wchar_t), L'\0');
+    ReadProcessMemory(process, remote + sizeof(Data), text->data(), extra, nullptr);
+  }
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return result;
+}
+
+}  // namespace
+
+std::wstring ListViewCell(HWND list, DWORD processId, int row, int column) {
+  constexpr int kChars = 256;
   LVITEMW item{};
   item.iSubItem = column;
   item.cchTextMax = kChars;
-  item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
-  WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+  std::wstring text;
   const LRESULT length =
-      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
-  std::wstring text(kChars, L'\0');
-  ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(), kChars * sizeof(wchar_t), nullptr);
+      SendWithRemoteData(list, processId, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), item, kChars * sizeof(wchar_t),
+                         &text, [](LVITEMW& data, char* buffer) { data.pszText = reinterpret_cast<LPWSTR>(buffer); });
+  if (length < 0) return L"(cannot reach the list)";
   text.resize(static_cast<std::size_t>(length));
-  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
   return text;
+}
+
+void SelectListRow(HWND list, DWORD processId, int row) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendWithRemoteData(list, processId, LVM_SETITEMSTATE, static_cast<WPARAM>(row), item);
+}
+
+POINT ListRowCentre(HWND list, DWORD processId, int row) {
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  SendWithRemoteData(list, processId, LVM_GETITEMRECT, static_cast<WPARAM>(row), rect);
+  POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ClientToScreen(list, &centre);
+  return centre;
+}
+
+void DoubleClickAt(POINT screen) {
+  SetCursorPos(screen.x, screen.y);
+  INPUT inputs[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    inputs[i].type = INPUT_MOUSE;
+    inputs[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  }
+  SendInput(4, inputs, sizeof(INPUT));
 }
 
 TempFolder::TempFolder() {

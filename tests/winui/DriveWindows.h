@@ -59,6 +59,12 @@ void SetItemText(HWND dialog, int id, const std::wstring& text);
 std::vector<std::wstring> ComboEntries(HWND dialog, int id);
 // The text of a list view cell, read through the other process's memory.
 std::wstring ListViewCell(HWND list, DWORD processId, int row, int column);
+// Selects a list view row as a click on it does.
+void SelectListRow(HWND list, DWORD processId, int row);
+// The centre of a row's first cell, in screen pixels.
+POINT ListRowCentre(HWND list, DWORD processId, int row);
+// A double click of the left button at a screen pixel, as synthetic input.
+void DoubleClickAt(POINT screen);
 
 // A new empty folder under the temporary folder, removed with its files at the end.
 class TempFolder {

@@ -12,7 +12,8 @@ namespace {
 
 // Identifiers of the runner's main window and of the editor's windows.
 constexpr int kStart = 1000, kScriptList = 1005, kRunInOrder = 1006, kLog = 1007;
-constexpr int kAddStep = 1001, kSave = 1002, kStepList = 1000;
+constexpr int kAddStep = 1001, kSave = 1002, kLoad = 1003, kDeleteStep = 1004, kStepList = 1000;
+constexpr int kMoveUp = 1022, kMoveDown = 1023, kCopyList = 1002;
 constexpr int kPosX = 1003, kPosY = 1004, kWait1 = 1021, kKeyTextRadio = 1012, kKeyText = 1008;
 constexpr int kCheckTitleRadio = 1017, kCheckTitle = 1018, kMemo = 1023;
 // A message box's text, and the file name fields of the two kinds of file dialog.
@@ -204,6 +205,82 @@ TEST(PlotwickWindow, SavesATestCaseThatTovamoRunRuns) {
             "文字列入力:ABC\n"
             "ウィンドウ[窓なし 4f1c]が無いことを検索\n"
             "-----手順.dat実行完了-----\n");
+}
+
+// Answers the open or save dialog that the window shows next with path.
+void AnswerFileDialog(const Program& program, HWND window, const std::wstring& path) {
+  const HWND dialog = WaitForOwnedDialog(program.Id(), window);
+  ASSERT_NE(dialog, nullptr) << "no file dialog";
+  SetItemText(dialog, GetDlgItem(dialog, kFileNameEdit) ? kFileNameEdit : kFileNameCombo, path);
+  Click(dialog, IDOK);
+  ASSERT_TRUE(WaitUntilGone(dialog));
+}
+
+// Column 0 (the number) and column 3 (where the step acts) of every row.
+std::vector<std::wstring> Rows(HWND list, DWORD processId) {
+  std::vector<std::wstring> rows;
+  const auto count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  for (int row = 0; row < count; ++row)
+    rows.push_back(ListViewCell(list, processId, row, 0) + L" " + ListViewCell(list, processId, row, 3));
+  return rows;
+}
+
+int SelectedRow(HWND list) {
+  return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+TEST(PlotwickWindow, LoadsReordersEditsAndDeletesStepsThroughItsButtons) {
+  TempFolder folder;
+  folder.Write(L"three.dat",
+               "MOVE 10,1\n\n\nWAIT 0\n\nWAIT 0\n; a\n"
+               "MOVE 20,2\n\n\nWAIT 0\n\nWAIT 0\n; b\n"
+               "MOVE 30,3\n\n\nWAIT 0\n\nWAIT 0\n; c\n");
+  Program plotwick(PLOTWICK_EXE, folder.Path());
+  const HWND window = WaitForDialog(plotwick.Id(), W("テストケースの編集"));
+  ASSERT_NE(window, nullptr) << "the main window did not show";
+  const HWND list = GetDlgItem(window, kStepList);
+  const DWORD id = plotwick.Id();
+  const auto rowsAre = [&](const std::vector<std::string>& rows) {
+    std::vector<std::wstring> expected;
+    for (const std::string& row : rows) expected.push_back(W(row));
+    return WaitUntil([&] { return Rows(list, id) == expected; }, 5s);
+  };
+
+  // 読み込み: the system's open dialog.
+  Click(window, kLoad);
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(plotwick, window, folder.File(L"three.dat")));
+  ASSERT_TRUE(rowsAre({"0 位置: 10, 1", "1 位置: 20, 2", "2 位置: 30, 3"})) << U8(Rows(list, id).back());
+
+  // ↑ on the last row: the steps change places, the numbers stay, the selection follows.
+  SelectListRow(list, id, 2);
+  Click(window, kMoveUp);
+  EXPECT_TRUE(rowsAre({"0 位置: 10, 1", "1 位置: 30, 3", "2 位置: 20, 2"}));
+  EXPECT_EQ(SelectedRow(list), 1);
+
+  // A double click edits the selected step: the dialog shows it, OK stores the change.
+  SetForegroundWindow(window);
+  DoubleClickAt(ListRowCentre(list, id, 1));
+  const HWND dialog = WaitForDialog(id, L"Dialog", 10s);
+  ASSERT_NE(dialog, nullptr) << "no step dialog after the double click";
+  EXPECT_EQ(SendDlgItemMessageW(dialog, kCopyList, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(ItemText(dialog, kPosX), L"30");
+  EXPECT_EQ(ItemText(dialog, kMemo), L"c");
+  SetItemText(dialog, kPosX, L"33");
+  Click(dialog, IDOK);
+  ASSERT_TRUE(WaitUntilGone(dialog));
+  EXPECT_TRUE(rowsAre({"0 位置: 10, 1", "1 位置: 33, 3", "2 位置: 20, 2"}));
+
+  // 手順の削除 removes the selected step and renumbers the rest; nothing stays selected,
+  // so ↓ then does nothing.
+  SelectListRow(list, id, 0);
+  Click(window, kDeleteStep);
+  EXPECT_TRUE(rowsAre({"0 位置: 33, 3", "1 位置: 20, 2"}));
+  EXPECT_EQ(SelectedRow(list), -1);
+  // Sent rather than posted: it returns once the button has done what it does.
+  SendMessageW(GetDlgItem(window, kMoveDown), BM_CLICK, 0, 0);
+  EXPECT_EQ(Rows(list, id), (std::vector<std::wstring>{W("0 位置: 33, 3"), W("1 位置: 20, 2")}));
+  Click(window, IDCANCEL);
+  EXPECT_EQ(plotwick.Wait(), 0);
 }
 
 }  // namespace
