@@ -28,6 +28,6 @@ endif()
 # GCC 12 warns of overlapping copies that cannot happen when a one-character literal is
 # assigned to a std::string at -O2 and above (its bug 105329); the Windows build is
 # optimised and turns warnings into errors.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(project_options INTERFACE -Wno-restrict)
 endif()
