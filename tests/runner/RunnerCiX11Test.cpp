@@ -6,7 +6,9 @@
 #include <dirent.h>
 #include <png.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <algorithm>
 #include <map>
@@ -87,14 +89,22 @@ bool Alive(pid_t pid) {
   return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
 }
 
-struct Identity {
-  bool exists = false;
-  ino_t inode = 0;
-};
-Identity FileIdentity(const std::string& path) {
+bool Exists(const std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return {};
-  return {true, st.st_ino};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// A socket file that no server listens on any more: connecting is refused.
+bool StaleSocket(const std::string& path) {
+  if (!Exists(path)) return false;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  const bool refused =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+  close(fd);
+  return refused;
 }
 
 // A run started in folder with its outputs in out.txt and err.txt there, for tests that
@@ -185,8 +195,7 @@ TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
   const std::string number = display.substr(1);
   const std::string socket = "/tmp/.X11-unix/X" + number;
   const std::string lock = "/tmp/.X" + number + "-lock";
-  const Identity socketWhileRunning = FileIdentity(socket);
-  EXPECT_TRUE(socketWhileRunning.exists) << socket;
+  EXPECT_TRUE(Exists(socket)) << socket;
   // xvfb, openbox (unless --no-wm), sh or sleep, the job's copy of the runner
   EXPECT_GE(started.size(), windowManager ? 4u : 3u);
 
@@ -206,9 +215,9 @@ TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
   EXPECT_EQ(XPath(junit, "string(//testsuite/@tests)"), "1");
 
   for (pid_t p : started) EXPECT_TRUE(xtest::WaitUntil([&] { return !Alive(p); }, 2s)) << "left running: " << p;
-  // The number may already serve someone else's new server: only ours must be gone.
-  const Identity socketAfter = FileIdentity(socket);
-  EXPECT_TRUE(!socketAfter.exists || socketAfter.inode != socketWhileRunning.inode) << socket;
+  // The number may already serve someone else's new server (ours are all gone, as
+  // checked above): only a socket file that nobody serves is one left behind.
+  EXPECT_FALSE(StaleSocket(socket)) << socket;
   const std::string lockOwner = ReadFile(lock);
   for (pid_t p : started) EXPECT_NE(std::atoi(lockOwner.c_str()), p) << lock;
 }
