@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProxyStyle>
@@ -14,6 +13,7 @@
 #include "DlgEditDlg.h"
 #include "gui/GuiCommon.h"
 #include "plotwick/Resources.h"
+#include "sjis/TextFile.h"
 
 using namespace plotwick;
 
@@ -167,10 +167,11 @@ void CPlotwickDlg::OnSave() {
   const QString path = gui::AskFileName(this, gui::FileDialogMode::Save, gui::ToQString(ConvertFileFilter(kFileFilter)),
                                         DefaultSuffix());
   if (path.isEmpty()) return;
+  const std::string fileName = gui::FileSystemName(path);
   std::string reason;
-  if (!editor_->Save(QFile::encodeName(path).toStdString(), &reason)) {
+  if (!editor_->Save(fileName, &reason)) {
     gui::ShowMessage(this, QStringLiteral("Plotwick"),
-                     gui::ToQString(SaveFailedMessage(gui::FromQString(path), reason)));
+                     gui::ToQString(SaveFailedMessage(sjis::FileNameForDisplay(fileName), reason)));
   }
 }
 
@@ -179,7 +180,7 @@ void CPlotwickDlg::OnLoad() {
                                         DefaultSuffix());
   if (path.isEmpty()) return;
   // A file that cannot be read changes nothing and is not reported.
-  editor_->Load(QFile::encodeName(path).toStdString());
+  editor_->Load(gui::FileSystemName(path));
 }
 
 bool CPlotwickDlg::eventFilter(QObject* watched, QEvent* event) {

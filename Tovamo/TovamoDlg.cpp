@@ -23,7 +23,6 @@
 #include "engine/ScriptRun.h"
 #include "gui/DialogBuilder.h"
 #include "gui/GuiCommon.h"
-#include "sjis/TextFile.h"
 
 namespace {
 
@@ -150,7 +149,7 @@ void CTovamoDlg::AddScript(const std::string& name) {
   int at = 0;
   while (at < scriptList_->count() && !ScriptNameLess(name, ScriptAt(at))) ++at;
   const int selected = scriptList_->currentIndex();
-  scriptList_->insertItem(at, gui::ToQString(sjis::FileNameForDisplay(name)), QByteArray::fromStdString(name));
+  scriptList_->insertItem(at, gui::FileNameText(name), QByteArray::fromStdString(name));
   // A combo box selects the first item put into it; the list must not.
   if (selected < 0) scriptList_->setCurrentIndex(-1);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "sjis/Sjis.h"
+#include "sjis/TextFile.h"
 
 namespace gui {
 
@@ -34,6 +36,10 @@ void SetUpApplication(QApplication& app, const QString& name, const QIcon& icon)
 }
 
 QString ToQString(const std::string& cp932) { return QString::fromStdString(sjis::ToUtf8(cp932)); }
+
+std::string FileSystemName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString FileNameText(const std::string& fileName) { return ToQString(sjis::FileNameForDisplay(fileName)); }
 
 std::string FromQString(const QString& text) { return sjis::FromUtf8(text.toStdString()); }
 

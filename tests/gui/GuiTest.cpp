@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <fstream>
 
 #include "gui/DialogBuilder.h"
 #include "gui/GuiCommon.h"
@@ -76,6 +79,26 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"TallerThanTheScreen", {533, 858}, {0, 0, 800, 600}, {0, 0, 800, 600}, {133, 0}},
                       PlaceCase{"LargerThanTheScreen", {1000, 900}, {0, 0, 800, 600}, {0, 0, 800, 600}, {0, 0}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A path from a file dialog opens the file of that name; the name shows in its CP932
+// form, whether or not CP932 holds every character.
+TEST(FileNames, AreOpenedAsGivenAndShownInCp932) {
+  struct Case {
+    const char* name;       // UTF-8, as the file system holds it
+    const char* shownUtf8;  // the CP932 form, read back
+  };
+  const QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  for (const Case& c : {Case{"テスト.dat", "テスト.dat"}, Case{"é.dat", "?.dat"}, Case{"a〜b.dat", "a～b.dat"}}) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder.filePath(U(c.name));
+    const std::string fileName = gui::FileSystemName(path);
+    EXPECT_EQ(fileName, folder.path().toStdString() + "/" + c.name);
+    std::ofstream(fileName) << "x";
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(gui::FileNameText(c.name), U(c.shownUtf8));
+  }
+}
 
 TEST(ApplicationSetUp, QtsOwnDialogsSpeakJapaneseWhateverTheLocale) {
   ASSERT_NE(QLocale::system().language(), QLocale::Japanese) << "the test runs in the C locale";

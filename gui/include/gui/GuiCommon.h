@@ -19,6 +19,12 @@ namespace gui {
 // draws (file dialogs, the standard buttons) speak the programs' language.
 void SetUpApplication(QApplication& app, const QString& name, const QIcon& icon);
 
+// Paths at the widget edge, one rule in both programs: a file is opened by the file
+// system's name, as a file dialog gave it or a folder listing returned it, never by a
+// converted form; the name's CP932 form (sjis::FileNameForDisplay) is only shown.
+std::string FileSystemName(const QString& path);
+QString FileNameText(const std::string& fileName);
+
 // CP932 bytes <-> widget text.
 QString ToQString(const std::string& cp932);
 std::string FromQString(const QString& text);
