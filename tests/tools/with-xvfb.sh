@@ -46,6 +46,25 @@ if [ "$wm" = 1 ]; then
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
   done
+  # Openbox drops map requests that arrive while it is still starting, so a test
+  # window mapped too early never appears. Map throwaway windows until one is shown.
+  for _ in $(seq 20); do
+    xmessage -title tovamo-wm-probe -geometry +0+0 probe >/dev/null 2>&1 &
+    probe_pid=$!
+    shown=0
+    for _ in $(seq 10); do
+      if xwininfo -name tovamo-wm-probe 2>/dev/null | grep -q IsViewable; then shown=1; break; fi
+      sleep 0.05
+    done
+    kill "$probe_pid" 2>/dev/null
+    wait "$probe_pid" 2>/dev/null
+    [ "$shown" = 1 ] && break
+  done
+  # Wait until the probe's window is gone, so that it is never found by a test.
+  for _ in $(seq 40); do
+    xwininfo -name tovamo-wm-probe >/dev/null 2>&1 || break
+    sleep 0.05
+  done
 fi
 
 "$@"
