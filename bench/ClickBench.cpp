@@ -71,8 +71,11 @@ class Windows {
       windows_.push_back(w);
     }
     XSync(d_, False);
-    // Mapped, and placed where the window manager (if any) wants them.
-    for (int round = 0; round < 200 && !AllViewable(); ++round)
+    // Mapped, and framed by the window manager if one runs (it sets WM_STATE when it
+    // manages a window); until then it may still hold the pointer for itself.
+    const Atom wmState = XInternAtom(d_, "WM_STATE", False);
+    const bool managed = WindowManagerRuns();
+    for (int round = 0; round < 1000 && !(AllViewable() && (!managed || AllHave(wmState))); ++round)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Drain();
@@ -105,6 +108,29 @@ class Windows {
   Window At(int i) const { return windows_[static_cast<std::size_t>(i)]; }
 
  private:
+  bool WindowManagerRuns() const {
+    const Atom check = XInternAtom(d_, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d_, DefaultRootWindow(d_), check, 0, 1, False, AnyPropertyType, &type, &format, &items, &after,
+                       &data);
+    if (data) XFree(data);
+    return items > 0;
+  }
+  bool AllHave(Atom property) const {
+    for (const Window w : windows_) {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(d_, w, property, 0, 2, False, AnyPropertyType, &type, &format, &items, &after, &data);
+      if (data) XFree(data);
+      if (items == 0) return false;
+    }
+    return true;
+  }
   bool AllViewable() const {
     for (const Window w : windows_) {
       XWindowAttributes a;
@@ -237,6 +263,15 @@ int main(int argc, char** argv) {
   std::printf("%d MOV+CLK pairs into four windows, alternating, %s\n", clicks,
               load ? "both cores loaded" : "no extra load");
   std::printf("run  this backend: ms lost misplaced | fixed 10 ms pause: ms lost misplaced\n");
+  {
+    // A first click into each window, not counted: the window manager's first focus
+    // changes after start-up can take it much longer than any later one.
+    std::vector<Target> warmUp;
+    for (int i = 0; i < 4; ++i) warmUp.push_back(windows.RandomPoint(i, rng));
+    ClickWithEngine(*desk, warmUp);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    windows.Drain();
+  }
   for (int run = 0; run < runs; ++run) {
     std::vector<Target> targets;
     for (int i = 0; i < clicks; ++i)

@@ -37,11 +37,11 @@ bool OpenCvCorrelation::CrossCorrelate(const ImageView& picture, const ImageView
 //   partial sum that is at most C (all terms are non-negative), 3 x 2^-24 < 2^-22 in
 //   all. Claimed: 2^-20.
 // - absolute: the error of a double-precision FFT correlation of n points is bounded by
-//   about 3 log2(n) eta |t|_1 |w|_2 with eta a few times 2^-53 (Higham, Accuracy and
+//   about 3 log2(n) eta |t|_1 |w|_2 with eta about 7 x 2^-53 (Higham, Accuracy and
 //   Stability of Numerical Algorithms, section 24.1: |FFT error| <= log2(n) eta |x|_2
 //   per transform; the pointwise product of the spectra adds |t|_1 as the bound of the
-//   template's spectrum). For transforms below 2^26 points that is below 2^-44
-//   |t|_1 sqrt(E). Claimed: 2^-36.
+//   template's spectrum). For transforms below 2^26 points that is below
+//   3 x 26 x 7 x 2^-53 < 2^-43 of |t|_1 sqrt(E). Claimed: 2^-36.
 // The test OpenCvCorrelationStaysInsideItsBound measures both on bright and dark
 // pictures and finds the errors at least eight times smaller than claimed.
 CorrelationError OpenCvCorrelation::ErrorBound() const { return {std::ldexp(1.0, -20), std::ldexp(1.0, -36)}; }

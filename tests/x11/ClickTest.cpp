@@ -51,10 +51,14 @@ class TwoWindows {
     }
     XSync(d_.get(), False);
   }
-  bool Viewable() const {
+  // Mapped, and managed by the window manager if one runs (it sets WM_STATE then);
+  // before that it may still hold the pointer for itself.
+  bool Ready() const {
+    const bool managed = Has(DefaultRootWindow(d_.get()), "_NET_SUPPORTING_WM_CHECK");
     for (const Window w : windows_) {
       XWindowAttributes a;
       if (!XGetWindowAttributes(d_.get(), w, &a) || a.map_state != IsViewable) return false;
+      if (managed && !Has(w, "WM_STATE")) return false;
     }
     return true;
   }
@@ -94,6 +98,17 @@ class TwoWindows {
   explicit operator bool() const { return d_ != nullptr; }
 
  private:
+  bool Has(Window w, const char* property) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d_.get(), w, XInternAtom(d_.get(), property, False), 0, 1, False, AnyPropertyType, &type,
+                       &format, &items, &after, &data);
+    if (data) XFree(data);
+    return items > 0;
+  }
+
   std::unique_ptr<Display, DisplayCloser> d_;
   std::vector<Window> windows_;
 };
@@ -101,8 +116,8 @@ class TwoWindows {
 TEST(Clicks, EveryClickIntoAnUnfocusedWindowArrivesAtItsPoint) {
   TwoWindows windows;
   ASSERT_TRUE(windows) << "no X display: run through with-xvfb.sh";
-  for (int i = 0; i < 200 && !windows.Viewable(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(windows.Viewable());
+  for (int i = 0; i < 1000 && !windows.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(windows.Ready());
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // placed by the window manager
   std::string error;
   std::unique_ptr<desktop::Desktop> desk = desktop::OpenX11Desktop(error);
