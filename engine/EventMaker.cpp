@@ -318,13 +318,7 @@ int CEvent_Maker::MouseInput(int kind, int x, int y) {
     case EVENT_MOVE: {
       const int width = desktop_.GetSystemMetrics(SM_CXSCREEN);
       const int height = desktop_.GetSystemMetrics(SM_CYSCREEN);
-      // A point off the screen goes to the nearest screen pixel.
-      const auto normalise = [](int v, int size) -> std::uint32_t {
-        if (size <= 0) return 0;
-        v = std::clamp(v, 0, size - 1);
-        return static_cast<std::uint32_t>(v) * kNormalisedMax / static_cast<std::uint32_t>(size);
-      };
-      desktop_.MouseEvent(MOUSE_MOVE | MOUSE_ABSOLUTE, normalise(x, width), normalise(y, height));
+      desktop_.MouseEvent(MOUSE_MOVE | MOUSE_ABSOLUTE, NormalisedFromPixel(x, width), NormalisedFromPixel(y, height));
       return 0;
     }
     case EVENT_CLICK:

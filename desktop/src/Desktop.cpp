@@ -4,6 +4,19 @@
 
 namespace desktop {
 
+std::uint32_t NormalisedFromPixel(int pixel, int size) {
+  if (size <= 0) return 0;
+  pixel = std::clamp(pixel, 0, size - 1);
+  return static_cast<std::uint32_t>(pixel) * kNormalisedMax / static_cast<std::uint32_t>(size);
+}
+
+int PixelFromNormalised(std::uint32_t normalised, int size) {
+  if (size <= 0) return 0;
+  const std::uint64_t scaled = std::uint64_t{normalised} * static_cast<std::uint64_t>(size);
+  const std::uint64_t pixel = (scaled + kNormalisedMax - 1) / kNormalisedMax;
+  return static_cast<int>(std::min<std::uint64_t>(pixel, static_cast<std::uint64_t>(size - 1)));
+}
+
 Desktop::~Desktop() = default;
 
 void Desktop::MouseEvent(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) {

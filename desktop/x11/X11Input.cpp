@@ -206,16 +206,8 @@ void X11Input::Mouse(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) {
   Display* d = impl_->d;
   if (flags & MOUSE_MOVE) {
     if (flags & MOUSE_ABSOLUTE) {
-      // Back from the normalised 0..65535 to the pixel that was meant: the forward
-      // mapping truncates, so rounding up here lands on it exactly on any screen
-      // narrower than 65535 pixels.
-      const auto pixel = [](std::uint32_t n, int size) {
-        if (size <= 0) return 0;
-        const std::uint64_t scaled = std::uint64_t{n} * static_cast<std::uint64_t>(size);
-        const std::uint64_t p = (scaled + kNormalisedMax - 1) / kNormalisedMax;
-        return static_cast<int>(std::min<std::uint64_t>(p, static_cast<std::uint64_t>(size - 1)));
-      };
-      XTestFakeMotionEvent(d, DefaultScreen(d), pixel(dx, ScreenWidth()), pixel(dy, ScreenHeight()), CurrentTime);
+      XTestFakeMotionEvent(d, DefaultScreen(d), PixelFromNormalised(dx, ScreenWidth()),
+                           PixelFromNormalised(dy, ScreenHeight()), CurrentTime);
     } else {
       // Relative moves carry signed pixel counts in the unsigned fields.
       XTestFakeRelativeMotionEvent(d, static_cast<int>(static_cast<std::int32_t>(dx)),

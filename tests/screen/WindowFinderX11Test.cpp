@@ -33,7 +33,9 @@ struct Finder : ::testing::Test {
     std::string error;
     desk = desktop::OpenX11Desktop(error);
     ASSERT_TRUE(desk) << error;
+    wm = xtest::WindowManagerRuns(d);
   }
+  bool wm = false;  // a window manager runs: the test command also runs these without one
 
   // FindWindowByTitle's rectangle for a UTF-8 text, or nothing when it finds no window.
   std::optional<desktop::Rect> Find(const std::string& utf8) {
@@ -75,7 +77,7 @@ TEST_P(Titles, AreReadInTheirEncodingAndSearchedByWholeCharacters) {
   else
     window.SetText(c.property, c.type, c.bytes);
   if (std::string(c.property) == "_NET_WM_NAME") window.SetText("WM_NAME", "STRING", "plain fallback name");
-  ASSERT_TRUE(window.MapManaged());
+  ASSERT_TRUE(window.Map());
 
   const auto entry = Entry(window.id());
   ASSERT_TRUE(entry) << "the client, not its frame, stands for the window";
@@ -138,13 +140,15 @@ TEST_F(Finder, TheLowerOfTwoMatchingWindowsWinsEvenWhenHidden) {
   TestWindow second(d, 700, 500, 200, 100);
   first.SetText("_NET_WM_NAME", "UTF8_STRING", "twin window");
   second.SetText("_NET_WM_NAME", "UTF8_STRING", "twin window");
-  ASSERT_TRUE(first.MapManaged());
-  ASSERT_TRUE(second.MapManaged());
-  // Raising a window through its manager puts its frame above the other one.
+  ASSERT_TRUE(first.Map());
+  ASSERT_TRUE(second.Map());
+  // Raising a window through its manager puts its frame above the other one; without a
+  // manager the window itself goes up.
+  const auto outer = [&](const TestWindow& w) { return wm ? w.Parent() : w.id(); };
   const auto raise = [&](TestWindow& top, TestWindow& bottom) {
     XRaiseWindow(d, top.id());
     XSync(d, False);
-    return xtest::WaitUntil([&] { return StackPosition(d, top.Parent()) > StackPosition(d, bottom.Parent()); });
+    return xtest::WaitUntil([&] { return StackPosition(d, outer(top)) > StackPosition(d, outer(bottom)); });
   };
   trace::Capture traces;
   ASSERT_TRUE(raise(second, first));
@@ -163,9 +167,10 @@ TEST_F(Finder, TheLowerOfTwoMatchingWindowsWinsEvenWhenHidden) {
 }
 
 TEST_F(Finder, FindsAMinimisedWindowAndLeavesItMinimised) {
+  if (!wm) GTEST_SKIP() << "only a window manager minimises a window";
   TestWindow window(d, 100, 100, 300, 150);
   window.SetText("_NET_WM_NAME", "UTF8_STRING", "最小化テスト");
-  ASSERT_TRUE(window.MapManaged());
+  ASSERT_TRUE(window.Map());
   const desktop::Rect frame = window.FrameRect();
   const auto frameMapState = [&] {
     XWindowAttributes a{};
@@ -260,7 +265,7 @@ TEST_F(Finder, TheHiddenStateCountsAsMinimised) {
 
 TEST_F(Finder, AWindowWithoutTitleIsListedAndTheEmptyTextFindsTheLastWindow) {
   TestWindow untitled(d, 50, 60, 70, 80);
-  ASSERT_TRUE(untitled.MapManaged());
+  ASSERT_TRUE(untitled.Map());
   const auto entry = Entry(untitled.id());
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->title, "");
@@ -278,7 +283,7 @@ TEST_F(Finder, AWindowThatIsGoneHasNoRectangleAndIsNotMinimised) {
   Window id = 0;
   {
     TestWindow window(d, 10, 10, 50, 50);
-    ASSERT_TRUE(window.MapManaged());
+    ASSERT_TRUE(window.Map());
     id = window.id();
   }
   desktop::Rect rect{1, 2, 3, 4};

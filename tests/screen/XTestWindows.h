@@ -61,6 +61,11 @@ inline std::vector<long> LongProperty(Display* d, Window w, const char* name) {
   return out;
 }
 
+// True while a window manager runs on the display: it names its check window on the root.
+inline bool WindowManagerRuns(Display* d) {
+  return !LongProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK").empty();
+}
+
 // A top-level window of the test's own. Destroyed with the object.
 class TestWindow {
  public:
@@ -117,6 +122,9 @@ class TestWindow {
     XSync(d_, False);
     return WaitUntil([&] { return IsManaged(); });
   }
+  // Maps the window as a client does: with a window manager running, waits until it
+  // manages the window; without one, until the window is viewable.
+  bool Map() { return WindowManagerRuns(d_) ? MapManaged() : MapViewable(); }
   // Maps a window that no manager touches and waits until it is viewable.
   bool MapViewable() {
     XMapRaised(d_, w_);
@@ -151,6 +159,8 @@ class TestWindow {
     Window child = 0;
     XTranslateCoordinates(d_, w_, DefaultRootWindow(d_), 0, 0, &x, &y, &child);
     const std::vector<long> e = LongProperty(d_, w_, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+    // Not framed (no window manager): the window's own rectangle.
+    if (e.empty()) return {x, y, x + width_, y + height_};
     if (e.size() != 4) return {};
     return {x - static_cast<int>(e[0]), y - static_cast<int>(e[2]), x + width_ + static_cast<int>(e[1]),
             y + height_ + static_cast<int>(e[3])};

@@ -14,7 +14,6 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
-#include <chrono>
 
 #include "AboutDlg.h"
 #include "Resource.h"
@@ -265,30 +264,21 @@ TEST_F(LogBoxTest, ClearingEmptiesTheBoxAndTheNextBlockStandsAlone) {
   EXPECT_EQ(dialog->LogText(), "two\r\n");
 }
 
-TEST_F(LogBoxTest, OneAppendToTenMegabytesOfLogStaysUnderTwentyMilliseconds) {
-  // Ten megabytes of log (as CP932 with CR LF) are put in directly: how they got there
-  // does not matter here.
+// How long an append takes with ten megabytes of log is measured by
+// bench/LogAppendBench.cpp; here only what it makes of a long log.
+TEST_F(LogBoxTest, AppendingToALongLogKeepsItAndAddsAtTheEnd) {
   const std::string line = J("(1234,567) へ移動\r\n");
-  const std::size_t lines = 10u * 1024 * 1024 / line.size() + 1;
-  const std::size_t bigBytes = lines * line.size();
+  const std::size_t lines = 5000;
   log->setPlainText(QString::fromUtf8("(1234,567) へ移動\n").repeated(static_cast<qsizetype>(lines)));
   QApplication::processEvents();
 
   const std::string block = J("-----a.dat実行開始-----\nクリック\n-----a.dat実行完了-----\n");
-  std::chrono::steady_clock::duration slowest{};
   for (int i = 0; i < 5; ++i) {
-    const auto start = std::chrono::steady_clock::now();
     dialog->AppendToLog(block);
-    slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
-    QApplication::processEvents();  // a repaint between appends, as the window would do
+    QApplication::processEvents();
   }
-  const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  RecordProperty("append_ms", std::to_string(ms(slowest)));
-  std::printf("log of %zu bytes: slowest of 5 appends %.2f ms\n", bigBytes, ms(slowest));
-  EXPECT_LT(ms(slowest), 20.0);
-
   const std::string text = dialog->LogText();
-  EXPECT_EQ(text.size(), bigBytes + 5 * (block.size() + 3));
+  EXPECT_EQ(text.size(), lines * line.size() + 5 * (block.size() + 3));
   EXPECT_EQ(text.substr(0, line.size()), line);
   EXPECT_EQ(text.substr(text.size() - (block.size() + 3)),
             J("-----a.dat実行開始-----\r\nクリック\r\n-----a.dat実行完了-----\r\n"));

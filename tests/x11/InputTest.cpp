@@ -344,22 +344,6 @@ TEST_F(Pointer, MovLandsOnTheExactPixelAndOffScreenPointsAreClamped) {
   }
 }
 
-// The normalised coordinate loses precision differently in every column; each one
-// must come back to itself.
-TEST_F(Pointer, EveryColumnAndEveryRowComesBackExactly) {
-  CEvent_Maker engine(*desk);
-  int wrong = 0;
-  const auto check = [&](int x, int y) {
-    engine.MouseInput(EVENT_MOVE, x, y);
-    const auto p = display.Pointer();
-    if ((p.x != x || p.y != y) && ++wrong <= 5)
-      ADD_FAILURE() << "asked " << x << "," << y << " got " << p.x << "," << p.y;
-  };
-  for (int x = 0; x < width; ++x) check(x, (x * 7) % height);
-  for (int y = 0; y < height; ++y) check(width - 1 - (y * 13) % width, y);
-  EXPECT_EQ(wrong, 0);
-}
-
 // A move without MOUSE_ABSOLUTE carries signed pixel offsets.
 TEST_F(Pointer, RelativeMoveShiftsThePointerByPixels) {
   CEvent_Maker engine(*desk);

@@ -26,6 +26,14 @@ enum MouseFlags : std::uint32_t {
 // Normalised coordinates of an absolute move span 0..65535 across the screen.
 constexpr std::uint32_t kNormalisedMax = 65535;
 
+// The normalised coordinate that a script's pixel is sent as, on a screen size pixels
+// wide (or high). A pixel off the screen goes to the nearest one on it. Truncates.
+std::uint32_t NormalisedFromPixel(int pixel, int size);
+// The pixel that a backend moves to for a normalised coordinate. It rounds up, so a
+// pixel sent through NormalisedFromPixel comes back to itself on any screen narrower
+// than 65535 pixels.
+int PixelFromNormalised(std::uint32_t normalised, int size);
+
 // Virtual-key codes: 'A'..'Z' and '0'..'9' are their own codes.
 enum VirtualKey : std::uint8_t {
   VK_BACK = 0x08,
