@@ -16,6 +16,7 @@
 #include "desktop/TemplateMatcher.h"
 #include "engine/StopSignals.h"
 #include "gui/GuiCommon.h"
+#include "sjis/Trace.h"
 
 CTovamoApp theApp;
 
@@ -34,6 +35,8 @@ std::string CurrentDirectory() {
 }  // namespace
 
 int CTovamoApp::Run(int argc, char** argv) {
+  // The engine's traces go to standard output (tovamo-run chooses standard error).
+  trace::SetOutput(stdout);
   // The scripts need the X display; find out before any widget exists, because the
   // window system would otherwise end the process without a word about why.
   std::string error;

@@ -138,7 +138,7 @@ class CrossRun : public testing::Test {
   RunResult Run(const StepList& steps) {
     const std::string path = folder_.File("case.dat");
     EXPECT_TRUE(SaveStepFile(path, steps));
-    RunResult result = RunRunner(folder_.Path().string(), "case.dat");
+    RunResult result = RunRunner(folder_.Path(), "case.dat");
     if (HasFailure()) ADD_FAILURE() << "runner's trace:\n" << result.err;
     return result;
   }
@@ -249,7 +249,7 @@ TEST_F(CrossRun, WindowStepsFindTheWindowByItsTitleAndCheckForWindows) {
 }
 
 TEST_F(CrossRun, ImageStepsFindThePictureOnTheScreenAndCheckForPictures) {
-  std::filesystem::create_directory(folder_.Path() / "Images");
+  std::filesystem::create_directory(folder_.File("Images"));
   WriteBitmap(folder_.File("Images/3.bmp"), picture_);
   WriteBitmap(folder_.File("Images/4.bmp"), StripesPicture(48, 32));
   StepList steps;

@@ -8,12 +8,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/XDisplay.h"
+
 namespace plotwick::test {
 namespace {
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
 
 // Polls the server until pred holds; false after the timeout.
 template <typename Pred>
@@ -30,7 +28,7 @@ bool WaitFor(Display* display, Pred pred, std::chrono::milliseconds timeout = st
 }  // namespace
 
 struct TargetWindow::Impl {
-  std::unique_ptr<Display, DisplayCloser> display;
+  ::test::DisplayPtr display;
   Window window = 0;
   Window pictureWindow = 0;
   Pixmap pixmap = 0;

@@ -340,7 +340,7 @@ TEST_F(StepFileTest, AFileThatCannotBeReadChangesNothing) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string zero = folder_.File("zero.dat");
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
-  for (const std::string& path : {folder_.File("missing.dat"), folder_.Path().string(), fifo, zero}) {
+  for (const std::string& path : {folder_.File("missing.dat"), folder_.Path(), fifo, zero}) {
     StepList steps = ThreeSteps();
     EXPECT_FALSE(LoadStepFile(path, steps)) << path;
     EXPECT_EQ(steps, ThreeSteps()) << path;

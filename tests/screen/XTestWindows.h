@@ -21,15 +21,11 @@
 
 #include "desktop/Desktop.h"
 #include "desktop/Image.h"
+#include "support/XDisplay.h"
 
 namespace xtest {
 
-struct DisplayCloser {
-  void operator()(Display* d) const {
-    if (d) XCloseDisplay(d);
-  }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+using test::DisplayPtr;
 
 // Polls until pred holds; false after the timeout.
 inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {

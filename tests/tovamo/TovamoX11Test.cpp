@@ -25,6 +25,8 @@
 
 #include "gui/GuiCommon.h"
 #include "sjis/Sjis.h"
+#include "support/ScratchFolder.h"
+#include "support/XDisplay.h"
 
 // Last: Xlib's macros (None, Status, Bool) clash with names in the headers above.
 #include <X11/Xatom.h>
@@ -51,10 +53,7 @@ bool WaitUntil(Done done, int timeoutMs) {
 
 // ---------------------------------------------------------------- X11 access
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+using test::DisplayPtr;
 
 // One property of a window as raw items; empty when absent.
 template <typename Item>
@@ -271,30 +270,8 @@ class Program {
   int status_ = 0;
 };
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/tovamo-x11-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  void Write(const std::string& name, const std::string& utf8) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << sjis::FromUtf8(utf8);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
+using test::ReadBytes;
+using test::ScratchFolder;
 
 class TovamoOnX11 : public ::testing::Test {
  protected:
@@ -393,9 +370,9 @@ TEST_F(TovamoOnX11, StartRunsTheScriptsIconifiedOnTheDesktopBehindAndReportsBack
 
   ScratchFolder folder;
   const std::string moveTo = std::to_string(target.x()) + "," + std::to_string(target.y());
-  folder.Write("a.dat", "MOV " + moveTo + "\nCLK\nSTR AB1\n");
-  folder.Write("b.dat", "WAIT 700\n");  // keeps the window iconified long enough to be seen
-  folder.Write("notes.txt", "CLK\n");
+  folder.WriteText("a.dat", "MOV " + moveTo + "\nCLK\nSTR AB1\n");
+  folder.WriteText("b.dat", "WAIT 700\n");  // keeps the window iconified long enough to be seen
+  folder.WriteText("notes.txt", "CLK\n");
   Program tovamo(folder.Path(), folder.File("trace.txt"));
 
   const Window main = WaitForMainWindow(tovamo);
@@ -430,7 +407,7 @@ TEST_F(TovamoOnX11, StartRunsTheScriptsIconifiedOnTheDesktopBehindAndReportsBack
                               "-----a.dat実行完了-----\n-----b.dat実行開始-----\n700ms待つ\n-----b.dat実行完了-----\n";
   EXPECT_EQ(CopyLog(main, [&](const std::string& copied) { return copied == wantLog; }), wantLog);
 
-  const std::string traces = ReadFile(folder.File("trace.txt"));
+  const std::string traces = ReadBytes(folder.File("trace.txt"));
   const std::size_t a = traces.find("a.datを読み込み\n");
   const std::size_t b = traces.find("b.datを読み込み\n");
   EXPECT_NE(a, std::string::npos) << traces;
@@ -450,7 +427,7 @@ TEST_F(TovamoOnX11, StartRunsTheScriptsIconifiedOnTheDesktopBehindAndReportsBack
 // window comes back with "キャンセルされました" and the last block carries the stop line.
 TEST_F(TovamoOnX11, RightCtrlEndsARepeatingRun) {
   ScratchFolder folder;
-  folder.Write("a.dat", "WAIT 100\nWAIT 100\n");
+  folder.WriteText("a.dat", "WAIT 100\nWAIT 100\n");
   Program tovamo(folder.Path(), folder.File("trace.txt"));
   const Window main = WaitForMainWindow(tovamo);
   ASSERT_NE(main, None) << "the main window did not appear";

@@ -11,26 +11,9 @@
 
 #include "desktop/MemoryDesktop.h"
 #include "engine/EventMaker.h"
+#include "support/ScratchFolder.h"
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/tovamo-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string full = path_ + "/" + name;
-    std::ofstream(full, std::ios::binary) << bytes;
-    return full;
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using TempDir = test::ScratchFolder;
 
 struct EngineFixture : ::testing::Test {
   desktop::MemoryDesktop desk{1920, 1080};

@@ -19,12 +19,10 @@
 #include "desktop/X11Desktop.h"
 #include "engine/EventMaker.h"
 #include "sjis/Trace.h"
+#include "support/XDisplay.h"
 
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* d) const { XCloseDisplay(d); }
-};
 
 struct Point {
   int x, y;
@@ -109,7 +107,7 @@ class TwoWindows {
     return items > 0;
   }
 
-  std::unique_ptr<Display, DisplayCloser> d_;
+  test::DisplayPtr d_;
   std::vector<Window> windows_;
 };
 

@@ -47,7 +47,7 @@ class Runner : public ::testing::Test {
 };
 
 TEST_F(Runner, PassingScriptPrintsItsLogBlockAndExitsZero) {
-  dir.WriteScript("pass.dat", "; 何もしない\nMOV 10,20\r\nMOVE 30,40\nWAIT 0\nWAIT 20\nSTR abc\n");
+  dir.WriteText("pass.dat", "; 何もしない\nMOV 10,20\r\nMOVE 30,40\nWAIT 0\nWAIT 20\nSTR abc\n");
   const RunResult r = Run({"pass.dat"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, Block("pass.dat", "(10,20) へ移動\n(30,40) へ移動\n20ms待つ\n文字列入力:abc\n"));
@@ -66,10 +66,10 @@ TEST_F(Runner, FailingScriptEndsWithTheErrorOnTheClosingLineAndExitsOne) {
       {"WAIT soon\n", "エラーが発生しました: STRING's ARG ERROR : WAIT soon"},
       {"clk\nCLK\n", "エラーが発生しました: "},
   };
-  dir.WriteScript("zz-after.dat", "CLK\n");
+  dir.WriteText("zz-after.dat", "CLK\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    dir.WriteScript("fail.dat", c.script);
+    dir.WriteText("fail.dat", c.script);
     const RunResult r = Run({"fail.dat", "zz-after.dat"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, Block("fail.dat", c.body));
@@ -82,8 +82,8 @@ TEST_F(Runner, RightCtrlHeldDuringARunStopsItBeforeTheNextLineAndExitsTwo) {
   if (HasFatalFailure()) return;
   const int x = probe->Where().x + 200;
   const int y = probe->Where().y + 100;
-  dir.WriteScript("stop.dat", "MOV " + Pos(x, y) + "\nCLK\nWAIT 1500\nRCLICK\n");
-  dir.WriteScript("zz-after.dat", "CLK\n");
+  dir.WriteText("stop.dat", "MOV " + Pos(x, y) + "\nCLK\nWAIT 1500\nRCLICK\n");
+  dir.WriteText("zz-after.dat", "CLK\n");
   RunResult r;
   {
     x11test::Child child({TOVAMO_RUN_PATH, "stop.dat", "zz-after.dat"}, {dir.Path(), {}, {}}, dir.Path() + "/.out",
@@ -97,15 +97,15 @@ TEST_F(Runner, RightCtrlHeldDuringARunStopsItBeforeTheNextLineAndExitsTwo) {
     r.status = child.Wait();
   }
   display.FakeKey(XK_Control_R, false);
-  r.out = x11test::ReadFile(dir.Path() + "/.out");
+  r.out = x11test::ReadBytes(dir.Path() + "/.out");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, Block("stop.dat", "(" + Pos(x, y) + ") へ移動\nクリック\n1500ms待つ\nキャンセルされました\n"));
   EXPECT_TRUE(Only(probe->LinesUntilMark(display, true), {"Button"}).empty()) << "the line after the stop ran";
 }
 
 TEST_F(Runner, ScriptThatCannotBeLoadedIsNamedAndExitsThree) {
-  dir.WriteScript("pass.dat", "WAIT 1\n");
-  dir.WriteScript("zz-after.dat", "CLK\n");
+  dir.WriteText("pass.dat", "WAIT 1\n");
+  dir.WriteText("zz-after.dat", "CLK\n");
   const RunResult r = Run({"pass.dat", "無い.dat", "zz-after.dat"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, Block("pass.dat", "1ms待つ\n"));
@@ -114,7 +114,7 @@ TEST_F(Runner, ScriptThatCannotBeLoadedIsNamedAndExitsThree) {
 }
 
 TEST_F(Runner, WithoutADisplayItSaysSoInOneLineAndExitsFour) {
-  dir.WriteScript("pass.dat", "WAIT 1\n");
+  dir.WriteText("pass.dat", "WAIT 1\n");
   const ChildOptions cases[] = {
       {"", {"DISPLAY"}, {}}, {"", {}, {{"DISPLAY", ":4321"}}},  // nobody serves it
   };
@@ -132,7 +132,7 @@ TEST_F(Runner, WithoutADisplayItSaysSoInOneLineAndExitsFour) {
 }
 
 TEST_F(Runner, ServerWithoutXTestIsRefusedInOneLineWithExitFour) {
-  dir.WriteScript("pass.dat", "WAIT 1\n");
+  dir.WriteText("pass.dat", "WAIT 1\n");
   // A server of our own without the extension; it writes its display number to us.
   x11test::Child server(
       {"Xvfb", "-displayfd", "1", "-extension", "XTEST", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, {}, "", "");
@@ -156,7 +156,7 @@ TEST_F(Runner, HelpExplainsUsageAndUnknownOptionsAreUsageErrors) {
 }
 
 TEST_F(Runner, WithoutArgumentsRunsEveryDatFileInCaseInsensitiveOrder) {
-  for (const char* name : {"b.dat", "test.DAT", "A.dat", "a2.Dat", "notes.txt", "dat"}) dir.WriteScript(name, "; x\n");
+  for (const char* name : {"b.dat", "test.DAT", "A.dat", "a2.Dat", "notes.txt", "dat"}) dir.WriteText(name, "; x\n");
   const RunResult r = Run({});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, Block("A.dat", "") + Block("a2.Dat", "") + Block("b.dat", "") + Block("test.DAT", ""));
@@ -171,26 +171,26 @@ TEST_F(Runner, ScriptOfEveryDirectCommandReplaysIntoAWindow) {
   const int y1 = probe->Where().y + 50;
   const int x2 = probe->Where().x + 500;
   const int y2 = probe->Where().y + 300;
-  dir.WriteScript("replay.dat",
-                  "; サンプル: 全コマンド\n"
-                  "MOV " +
-                      Pos(x1, y1) +
-                      "\n"
-                      "CLK\n"
-                      "STR AB 12?\n"
-                      "OPE RET\n"
-                      "OPE_ON CTRL\n"
-                      "STR A\n"
-                      "OPE_OFF CTRL\n"
-                      "WAIT 50\n"
-                      "; ドラッグして右クリック\n"
-                      "DRAG\n"
-                      "MOVE " +
-                      Pos(x2, y2) +
-                      "\n"
-                      "DROP\n"
-                      "RCLICK\n"
-                      "WAIT 0\n");
+  dir.WriteText("replay.dat",
+                "; サンプル: 全コマンド\n"
+                "MOV " +
+                    Pos(x1, y1) +
+                    "\n"
+                    "CLK\n"
+                    "STR AB 12?\n"
+                    "OPE RET\n"
+                    "OPE_ON CTRL\n"
+                    "STR A\n"
+                    "OPE_OFF CTRL\n"
+                    "WAIT 50\n"
+                    "; ドラッグして右クリック\n"
+                    "DRAG\n"
+                    "MOVE " +
+                    Pos(x2, y2) +
+                    "\n"
+                    "DROP\n"
+                    "RCLICK\n"
+                    "WAIT 0\n");
   const RunResult r = Run({"replay.dat"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,

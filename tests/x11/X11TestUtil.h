@@ -31,39 +31,15 @@
 #include <vector>
 
 #include "sjis/Sjis.h"
+#include "support/ScratchFolder.h"
+#include "support/XDisplay.h"
 
 namespace x11test {
 
 // ---------------------------------------------------------------- files
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/tovamo-x11-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path_ = made ? made : "";
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  // Writes a script given as UTF-8 text in CP932, as script files are.
-  void WriteScript(const std::string& name, const std::string& utf8) const { WriteBytes(name, sjis::FromUtf8(utf8)); }
-  void WriteBytes(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TempDir = test::ScratchFolder;
+using test::ReadBytes;
 
 // ---------------------------------------------------------------- processes
 
@@ -173,8 +149,8 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const ChildOpt
     Child child(argv, options, outFile, errFile);
     r.status = child.Wait();
   }
-  r.out = ReadFile(outFile);
-  r.err = ReadFile(errFile);
+  r.out = ReadBytes(outFile);
+  r.err = ReadBytes(errFile);
   std::filesystem::remove(outFile);
   std::filesystem::remove(errFile);
   return r;
@@ -182,11 +158,7 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const ChildOpt
 
 // ---------------------------------------------------------------- the tests' X connection
 
-struct DisplayCloser {
-  void operator()(Display* d) const {
-    if (d) XCloseDisplay(d);
-  }
-};
+using test::DisplayCloser;
 
 // A connection of the test's own, separate from the one the desktop under test uses.
 class TestDisplay {

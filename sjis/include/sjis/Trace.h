@@ -12,7 +12,7 @@ namespace trace {
 void Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void Write(const std::string& cp932);
 
-// Where traces go; stdout at start.
+// Where traces go; stdout at start. Only a program's main chooses it.
 void SetOutput(std::FILE* stream);
 
 // While alive, traces are collected here as CP932 bytes instead of being written.
