@@ -23,7 +23,6 @@
 
 namespace {
 
-
 struct Point {
   int x, y;
   bool operator==(const Point&) const = default;
