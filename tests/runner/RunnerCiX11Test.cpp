@@ -21,8 +21,8 @@
 
 namespace {
 
+using test::ReadBytes;
 using x11test::ChildOptions;
-using x11test::ReadFile;
 using x11test::RunResult;
 
 using namespace std::chrono_literals;
@@ -61,7 +61,7 @@ std::vector<pid_t> Descendants(pid_t pid) {
     while (const dirent* entry = readdir(proc)) {
       const pid_t p = static_cast<pid_t>(std::atoi(entry->d_name));
       if (p <= 0) continue;
-      const std::string stat = ReadFile("/proc/" + std::to_string(p) + "/stat");
+      const std::string stat = ReadBytes("/proc/" + std::to_string(p) + "/stat");
       const std::size_t close = stat.rfind(')');
       if (close == std::string::npos) continue;
       char state = 0;
@@ -84,7 +84,7 @@ std::vector<pid_t> Descendants(pid_t pid) {
 
 bool Alive(pid_t pid) {
   // A zombie not yet reaped by its new parent is as good as gone.
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');
   return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
 }
@@ -168,7 +168,7 @@ class PrivateDisplay : public Ci, public ::testing::WithParamInterface<std::tupl
 // the server's socket nor its lock file.
 TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
   const auto [windowManager, sig] = GetParam();
-  dir.WriteScript("long.dat", sig ? "WAIT 30000\n" : "WAIT 300\n");
+  dir.WriteText("long.dat", sig ? "WAIT 30000\n" : "WAIT 300\n");
   std::vector<std::string> argv = {
       TOVAMO_RUN_PATH, "--xvfb",    "--before", "echo $DISPLAY > display.txt; exec sleep 600",
       "--junit",       "junit.xml", "long.dat"};
@@ -182,14 +182,14 @@ TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
   ASSERT_TRUE(xtest::WaitUntil(
       [&] {
         started = Descendants(run.Pid());
-        display = ReadFile(Path("display.txt"));
+        display = ReadBytes(Path("display.txt"));
         const bool jobRunning = std::any_of(started.begin(), started.end(), [](pid_t p) {
-          return ReadFile("/proc/" + std::to_string(p) + "/cmdline").find("--record") != std::string::npos;
+          return ReadBytes("/proc/" + std::to_string(p) + "/cmdline").find("--record") != std::string::npos;
         });
         return jobRunning && !display.empty();
       },
       20s))
-      << ReadFile(Path("err.txt"));
+      << ReadBytes(Path("err.txt"));
   display = display.substr(0, display.find('\n'));
   ASSERT_EQ(display.front(), ':');
   const std::string number = display.substr(1);
@@ -204,13 +204,13 @@ TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
     kill(run.Pid(), sig);
   }
   const int status = run.Wait();
-  EXPECT_EQ(status, sig ? 128 + sig : 0) << ReadFile(Path("err.txt"));
+  EXPECT_EQ(status, sig ? 128 + sig : 0) << ReadBytes(Path("err.txt"));
   if (!sig) {
-    EXPECT_EQ(ReadFile(Path("out.txt")), "-----long.dat実行開始-----\n300ms待つ\n-----long.dat実行完了-----\n");
+    EXPECT_EQ(ReadBytes(Path("out.txt")), "-----long.dat実行開始-----\n300ms待つ\n-----long.dat実行完了-----\n");
   }
   // The reports are written either way; a stopped script is an error, not a pass.
   const std::string junit = Path("junit.xml");
-  EXPECT_TRUE(ValidJunit(junit)) << ReadFile(junit);
+  EXPECT_TRUE(ValidJunit(junit)) << ReadBytes(junit);
   EXPECT_EQ(XPath(junit, "string(//testcase/error/@type)"), sig ? "stopped" : "");
   EXPECT_EQ(XPath(junit, "string(//testsuite/@tests)"), "1");
 
@@ -218,7 +218,7 @@ TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
   // The number may already serve someone else's new server (ours are all gone, as
   // checked above): only a socket file that nobody serves is one left behind.
   EXPECT_FALSE(StaleSocket(socket)) << socket;
-  const std::string lockOwner = ReadFile(lock);
+  const std::string lockOwner = ReadBytes(lock);
   for (pid_t p : started) EXPECT_NE(std::atoi(lockOwner.c_str()), p) << lock;
 }
 
@@ -239,8 +239,8 @@ TEST_F(Ci, FourJobsOnFourDisplaysPrintWhatOneSequentialRunPrints) {
   for (int i = 1; i <= 8; ++i) {
     const std::string name = "s" + std::to_string(i) + ".dat";
     names.push_back(name);
-    dir.WriteScript(name, "MOV " + std::to_string(10 * i) + "," + std::to_string(20 * i) + "\nWAIT 400\nSTR ABC " +
-                              std::to_string(i) + "\nCLK\nOPE RET\n");
+    dir.WriteText(name, "MOV " + std::to_string(10 * i) + "," + std::to_string(20 * i) + "\nWAIT 400\nSTR ABC " +
+                            std::to_string(i) + "\nCLK\nOPE RET\n");
   }
   const RunResult sequential = Run({"--xvfb"});
   ASSERT_EQ(sequential.status, 0) << sequential.err;
@@ -249,25 +249,25 @@ TEST_F(Ci, FourJobsOnFourDisplaysPrintWhatOneSequentialRunPrints) {
   const RunResult parallel = Run({"--jobs", "4", "--before", "echo $DISPLAY >> displays.txt"});
   ASSERT_EQ(parallel.status, 0) << parallel.err;
   EXPECT_EQ(parallel.out, sequential.out);
-  std::istringstream lines(ReadFile(Path("displays.txt")));
+  std::istringstream lines(ReadBytes(Path("displays.txt")));
   std::set<std::string> displays;
   for (std::string line; std::getline(lines, line);) displays.insert(line);
-  EXPECT_EQ(displays.size(), 4u) << ReadFile(Path("displays.txt"));
+  EXPECT_EQ(displays.size(), 4u) << ReadBytes(Path("displays.txt"));
 }
 
 TEST_F(Ci, JobsRunEveryUnitAndAFailureStopsOnlyItsOwnFolder) {
-  dir.WriteScript("a.dat", "WAIT 10\n");
-  dir.WriteScript("b-fails.dat", "OPE NOKEY\n");
-  dir.WriteScript("c.dat", "WAIT 10\n");
+  dir.WriteText("a.dat", "WAIT 10\n");
+  dir.WriteText("b-fails.dat", "OPE NOKEY\n");
+  dir.WriteText("c.dat", "WAIT 10\n");
   Folder("flow");
-  dir.WriteScript("flow/1.dat", "WAIT 10\n");
-  dir.WriteScript("flow/2-fails.dat", "CHK_WIND no such window anywhere\n");
-  dir.WriteScript("flow/3.dat", "WAIT 10\n");
+  dir.WriteText("flow/1.dat", "WAIT 10\n");
+  dir.WriteText("flow/2-fails.dat", "CHK_WIND no such window anywhere\n");
+  dir.WriteText("flow/3.dat", "WAIT 10\n");
   const RunResult r = Run({"--jobs", "2", "--no-wm", "--junit", "j.xml", "a.dat", "b-fails.dat", "flow", "c.dat"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(BlockNames(r.out), (std::vector<std::string>{"a.dat", "b-fails.dat", "1.dat", "2-fails.dat", "c.dat"}));
   const std::string junit = Path("j.xml");
-  ASSERT_TRUE(ValidJunit(junit)) << ReadFile(junit);
+  ASSERT_TRUE(ValidJunit(junit)) << ReadBytes(junit);
   EXPECT_EQ(XPath(junit, "string(//testsuite/@tests)"), "6");
   EXPECT_EQ(XPath(junit, "string(//testsuite/@failures)"), "2");
   EXPECT_EQ(XPath(junit, "string(//testsuite/@skipped)"), "1");
@@ -284,13 +284,13 @@ TEST_F(Ci, ShardsOneToFourTogetherRunEveryScriptExactlyOnce) {
   std::multiset<std::string> all;
   for (int i = 1; i <= 9; ++i) {
     const std::string name = "t" + std::to_string(i) + ".dat";
-    dir.WriteScript(name, "; nothing\n");
+    dir.WriteText(name, "; nothing\n");
     args.push_back(name);
     all.insert(name);
   }
   Folder("flow");
   for (const char* name : {"f1.dat", "f2.dat", "f3.dat"}) {
-    dir.WriteScript(std::string("flow/") + name, "; nothing\n");
+    dir.WriteText(std::string("flow/") + name, "; nothing\n");
     all.insert(name);
   }
   args.insert(args.begin() + 4, "flow");
@@ -387,8 +387,8 @@ TEST_F(Report, FailedImageCheckHoldsTheScreenAndTheBestCandidateWithItsScore) {
   desktop::Image templ = piece;
   for (int i = 0; i < 6; ++i) templ.Row(3 + 4 * i)[(5 + 5 * i) * 3 + 1] ^= 0xFF;
   WriteBmp(Path("Images/1.bmp"), templ);
-  dir.WriteScript("look.dat", "IMG_F 1,0,0,1920,1080,99.99\n");
-  dir.WriteScript("after.dat", "WAIT 10\n");
+  dir.WriteText("look.dat", "IMG_F 1,0,0,1920,1080,99.99\n");
+  dir.WriteText("after.dat", "WAIT 10\n");
 
   const RunResult r = Run({"--report", "out/report", "--junit", "out/junit.xml", "look.dat", "after.dat"});
   EXPECT_EQ(r.status, 1) << r.err;
@@ -405,7 +405,7 @@ TEST_F(Report, FailedImageCheckHoldsTheScreenAndTheBestCandidateWithItsScore) {
   EXPECT_EQ(ReadPng(report + "001-candidate.png").pixels, piece.pixels) << "the candidate is the screen's piece";
   EXPECT_EQ(ReadPng(report + "001-template.png").pixels, templ.pixels);
 
-  const std::string html = ReadFile(report + "index.html");
+  const std::string html = ReadBytes(report + "index.html");
   for (const char* part :
        {"src=\"001-screen.png\"", "src=\"001-template.png\"", "src=\"001-candidate.png\"",
         "best candidate on the screen at (250, 190)", "threshold 99.99: not above the threshold, not found",
@@ -417,7 +417,7 @@ TEST_F(Report, FailedImageCheckHoldsTheScreenAndTheBestCandidateWithItsScore) {
   EXPECT_LT(std::stod(m[1]), 0.9999);
 
   const std::string junit = Path("out/junit.xml");
-  ASSERT_TRUE(ValidJunit(junit)) << ReadFile(junit);
+  ASSERT_TRUE(ValidJunit(junit)) << ReadBytes(junit);
   EXPECT_EQ(XPath(junit, "string(//testsuite/@tests)"), "2");
   EXPECT_EQ(XPath(junit, "string(//testsuite/@failures)"), "1");
   EXPECT_EQ(XPath(junit, "string(//testsuite/@skipped)"), "1");
@@ -428,7 +428,7 @@ TEST_F(Report, FailedImageCheckHoldsTheScreenAndTheBestCandidateWithItsScore) {
 
 TEST_F(Report, PicturesOnlyOfFailuresUnlessAlwaysIsAsked) {
   WriteBmp(Path("Images/1.bmp"), Cut(picture, 50, 40, 40, 30));
-  dir.WriteScript("found.dat", "CHK_IMG 1,0,0,1920,1080,99\n");
+  dir.WriteText("found.dat", "CHK_IMG 1,0,0,1920,1080,99\n");
   RunResult r = Run({"--report", "quiet", "found.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::set<std::string> files;
@@ -439,12 +439,12 @@ TEST_F(Report, PicturesOnlyOfFailuresUnlessAlwaysIsAsked) {
   r = Run({"--report", "always", "--screenshots", "always", "found.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadPng(Path("always/001-screen.png")).width, 1920);
-  EXPECT_EQ(ReadFile(Path("always/001-candidate.png")), "") << "no candidate for a check that passed";
+  EXPECT_EQ(ReadBytes(Path("always/001-candidate.png")), "") << "no candidate for a check that passed";
 }
 
 TEST_F(Ci, JunitOfAStoppedRunAndOfAScriptThatCannotBeLoaded) {
-  dir.WriteScript("stop.dat", "WAIT 10\n");
-  dir.WriteScript("next.dat", "WAIT 10\n");
+  dir.WriteText("stop.dat", "WAIT 10\n");
+  dir.WriteText("next.dat", "WAIT 10\n");
   x11test::TestDisplay keys;
   keys.FakeKey(XK_Control_R, true);
   const RunResult stopped = Run({"--junit", "stopped.xml", "stop.dat", "next.dat"});
@@ -466,12 +466,12 @@ TEST_F(Ci, JunitOfAStoppedRunAndOfAScriptThatCannotBeLoaded) {
 // ---------------------------------------------------------------- --before
 
 TEST_F(Ci, BeforeCommandWritesBesideTheReportAndIsStoppedWithItsChildren) {
-  dir.WriteScript("w.dat", "WAIT 200\n");
+  dir.WriteText("w.dat", "WAIT 200\n");
   const RunResult r =
       Run({"--report", "rep", "--before", "echo started on $DISPLAY; sleep 600 & echo $! > sleeper; wait", "w.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(Path("rep/before.log")), std::string("started on ") + std::getenv("DISPLAY") + "\n");
-  const pid_t sleeper = std::atoi(ReadFile(Path("sleeper")).c_str());
+  EXPECT_EQ(ReadBytes(Path("rep/before.log")), std::string("started on ") + std::getenv("DISPLAY") + "\n");
+  const pid_t sleeper = std::atoi(ReadBytes(Path("sleeper")).c_str());
   ASSERT_GT(sleeper, 0);
   EXPECT_TRUE(xtest::WaitUntil([&] { return !Alive(sleeper); }, 2s)) << "the command's child outlived the run";
 }
@@ -479,8 +479,8 @@ TEST_F(Ci, BeforeCommandWritesBesideTheReportAndIsStoppedWithItsChildren) {
 // ---------------------------------------------------------------- progress
 
 TEST_F(Ci, ProgressLinesOnATerminalOnly) {
-  dir.WriteScript("a.dat", "WAIT 10\n");
-  dir.WriteScript("b.dat", "OPE NOKEY\n");
+  dir.WriteText("a.dat", "WAIT 10\n");
+  dir.WriteText("b.dat", "OPE NOKEY\n");
   const RunResult piped = Run({"a.dat", "b.dat"});
   EXPECT_EQ(piped.err.find("[1/2]"), std::string::npos) << "progress in a log file";
 
