@@ -23,7 +23,7 @@ std::string Block(const std::string& name, const std::string& body) {
 // after loading and before running it. The run log's line of a WAIT is written right
 // after that, so a moment later the wait is in progress.
 bool Began(const std::string& errFile, const std::string& line) {
-  const std::string text = x11test::ReadFile(errFile);
+  const std::string text = x11test::ReadBytes(errFile);
   const std::string trace = "COMLIST: [" + line + "]\n";
   const std::size_t first = text.find(trace);
   return first != std::string::npos && text.find(trace, first + 1) != std::string::npos;
@@ -45,7 +45,7 @@ TEST(Abort, AStopSignalReleasesWhatTheRunHoldsPrintsTheBlockAndExitsWith128PlusI
   x11test::HiddenKeysym hidden(display, XK_KP_Separator);
   ASSERT_TRUE(display.KeycodesOf(XK_KP_Separator).empty());
   x11test::TempDir dir;
-  dir.WriteScript("hold.dat", "OPE_ON CTRL\nDRAG\nSTR ,\nWAIT 60000\nCLK\n");
+  dir.WriteText("hold.dat", "OPE_ON CTRL\nDRAG\nSTR ,\nWAIT 60000\nCLK\n");
   for (const int number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(number);
     int status = -1;
@@ -63,10 +63,10 @@ TEST(Abort, AStopSignalReleasesWhatTheRunHoldsPrintsTheBlockAndExitsWith128PlusI
       status = child.Wait();
     }
     EXPECT_EQ(status, 128 + number);
-    EXPECT_EQ(x11test::ReadFile(out), Block("hold.dat",
-                                            "コマンドON: CTRL\n左ボタン押す\n文字列入力:,\n60000ms待つ\n"
-                                            "エラーが発生しました: Stopped by signal " +
-                                                std::to_string(number)));
+    EXPECT_EQ(x11test::ReadBytes(out), Block("hold.dat",
+                                             "コマンドON: CTRL\n左ボタン押す\n文字列入力:,\n60000ms待つ\n"
+                                             "エラーが発生しました: Stopped by signal " +
+                                                 std::to_string(number)));
     EXPECT_FALSE(display.IsDown(XK_Control_L));
     EXPECT_FALSE(display.Pointer().mask & Button1Mask);
     EXPECT_TRUE(display.KeycodesOf(XK_KP_Separator).empty()) << "the spare keycode was not given back";
@@ -75,7 +75,7 @@ TEST(Abort, AStopSignalReleasesWhatTheRunHoldsPrintsTheBlockAndExitsWith128PlusI
 
 TEST(Abort, TheDisplayGoingAwayEndsTheRunWithItsBlockAndExitFour) {
   x11test::TempDir dir;
-  dir.WriteScript("wait.dat", "WAIT 60000\nCLK\n");
+  dir.WriteText("wait.dat", "WAIT 60000\nCLK\n");
   // A server of our own, killed during the wait; it writes its display number to us.
   Child server({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, {}, "", "");
   std::string number;
@@ -91,9 +91,9 @@ TEST(Abort, TheDisplayGoingAwayEndsTheRunWithItsBlockAndExitFour) {
   const auto killed = std::chrono::steady_clock::now();
   EXPECT_EQ(child.Wait(), 4);
   EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5)) << "the wait was not cut short";
-  EXPECT_EQ(x11test::ReadFile(dir.Path() + "/.out"),
+  EXPECT_EQ(x11test::ReadBytes(dir.Path() + "/.out"),
             Block("wait.dat", "60000ms待つ\nエラーが発生しました: Lost the connection to the display"));
-  EXPECT_NE(x11test::ReadFile(dir.Path() + "/.err").find("error: Lost the connection to the display\n"),
+  EXPECT_NE(x11test::ReadBytes(dir.Path() + "/.err").find("error: Lost the connection to the display\n"),
             std::string::npos);
 }
 

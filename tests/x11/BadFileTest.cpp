@@ -17,7 +17,7 @@ TEST(BadFiles, AreLoadFailuresOrMissesNeverHangsOrSuccesses) {
   std::filesystem::create_directory(dir.Path() + "/x.dat");
   ASSERT_EQ(::mkfifo((dir.Path() + "/fifo.dat").c_str(), 0600), 0);
   std::filesystem::create_symlink("/dev/zero", dir.Path() + "/zero.dat");
-  dir.WriteScript("?.dat", "CLK\n");
+  dir.WriteText("?.dat", "CLK\n");
   for (const std::string name : {"x.dat", "fifo.dat", "zero.dat", "\xC3\xA9.dat"}) {
     SCOPED_TRACE(name);
     const x11test::RunResult r = x11test::RunProgram({TOVAMO_RUN_PATH, name}, {dir.Path(), {}, {}}, dir.Path());
@@ -28,7 +28,7 @@ TEST(BadFiles, AreLoadFailuresOrMissesNeverHangsOrSuccesses) {
   // A template that is a FIFO is a template that cannot be read: the search misses.
   std::filesystem::create_directory(dir.Path() + "/Images");
   ASSERT_EQ(::mkfifo((dir.Path() + "/Images/1.bmp").c_str(), 0600), 0);
-  dir.WriteScript("image.dat", "IMG_F 1,0,0,9999,9999,90\n");
+  dir.WriteText("image.dat", "IMG_F 1,0,0,9999,9999,90\n");
   const x11test::RunResult r = x11test::RunProgram({TOVAMO_RUN_PATH, "image.dat"}, {dir.Path(), {}, {}}, dir.Path());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("エラーが発生しました: Can't find Image Images\\1.bmp"), std::string::npos) << r.out;
