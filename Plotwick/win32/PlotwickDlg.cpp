@@ -4,6 +4,7 @@
 
 #include "DlgEditDlg.h"
 #include "gui/win32/WinGui.h"
+#include "sjis/TextFile.h"
 
 using namespace plotwick;
 
@@ -159,7 +160,9 @@ void CPlotwickDlg::OnSave() {
       gui::win::AskFileName(window_, gui::win::FileDialogMode::Save, kFileFilter, kDefaultExtension);
   if (path.empty()) return;
   std::string reason;
-  if (!editor_->Save(path, &reason)) gui::win::ShowMessage(window_, "Plotwick", SaveFailedMessage(path, reason));
+  if (!editor_->Save(path, &reason)) {
+    gui::win::ShowMessage(window_, "Plotwick", SaveFailedMessage(sjis::FileNameForDisplay(path), reason));
+  }
 }
 
 void CPlotwickDlg::OnLoad() {

@@ -4,13 +4,14 @@
 
 namespace {
 
-// The working folder as CP932; an unreadable one is empty, which lists no scripts.
+// The working folder as file names are kept; an unreadable one is empty, which lists
+// no scripts.
 std::string CurrentDirectory() {
   const DWORD length = GetCurrentDirectoryW(0, nullptr);
   if (length == 0) return std::string();
   std::wstring folder(length, L'\0');
   folder.resize(GetCurrentDirectoryW(length, folder.data()));
-  return gui::win::Narrow(folder);
+  return gui::win::FileNameFromWide(folder);
 }
 
 }  // namespace

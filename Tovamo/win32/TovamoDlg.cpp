@@ -1,6 +1,7 @@
 #include "TovamoDlg.h"
 
 #include "gui/win32/WinGui.h"
+#include "sjis/TextFile.h"
 
 namespace {
 
@@ -88,14 +89,18 @@ int CTovamoDlg::ScriptCount() const {
   return static_cast<int>(SendDlgItemMessageW(window_, IDC_SCRIPT_LIST, CB_GETCOUNT, 0, 0));
 }
 
+namespace {
+
+const std::string* NameOf(HWND dialog, int index) {
+  const LRESULT data = SendDlgItemMessageW(dialog, IDC_SCRIPT_LIST, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+  return data == CB_ERR ? nullptr : reinterpret_cast<const std::string*>(data);
+}
+
+}  // namespace
+
 std::string CTovamoDlg::ScriptAt(int index) const {
-  const LRESULT length = SendDlgItemMessageW(window_, IDC_SCRIPT_LIST, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length < 0) return std::string();
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  SendDlgItemMessageW(window_, IDC_SCRIPT_LIST, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                      reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(length));
-  return gui::win::Narrow(text);
+  const std::string* name = NameOf(window_, index);
+  return name == nullptr ? std::string() : *name;
 }
 
 int CTovamoDlg::SelectedScript() const {
@@ -103,13 +108,19 @@ int CTovamoDlg::SelectedScript() const {
 }
 
 void CTovamoDlg::RemoveScript(int index) {
+  const std::string* name = NameOf(window_, index);
   SendDlgItemMessageW(window_, IDC_SCRIPT_LIST, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  names_.remove_if([name](const std::string& kept) { return &kept == name; });
 }
 
 void CTovamoDlg::AddScript(const std::string& name) {
-  // The sorted combo box puts the name in its place.
-  SendDlgItemMessageW(window_, IDC_SCRIPT_LIST, CB_ADDSTRING, 0,
-                      reinterpret_cast<LPARAM>(gui::win::Wide(name).c_str()));
+  // The sorted combo box puts the name in its place; the entry keeps the name itself.
+  const std::string& kept = names_.emplace_back(name);
+  const LRESULT index =
+      SendDlgItemMessageW(window_, IDC_SCRIPT_LIST, CB_ADDSTRING, 0,
+                          reinterpret_cast<LPARAM>(gui::win::Wide(sjis::FileNameForDisplay(name)).c_str()));
+  SendDlgItemMessageW(window_, IDC_SCRIPT_LIST, CB_SETITEMDATA, static_cast<WPARAM>(index),
+                      reinterpret_cast<LPARAM>(&kept));
 }
 
 bool CTovamoDlg::IsRunInOrderTicked() const { return IsDlgButtonChecked(window_, IDC_RUN_IN_ORDER) != BST_UNCHECKED; }

@@ -2,6 +2,7 @@
 // box and the Start button. What they do is TovamoController's, shared with the Qt window.
 #pragma once
 
+#include <list>
 #include <string>
 
 #include "Resource.h"
@@ -42,5 +43,8 @@ class CTovamoDlg final : public TovamoView {
 
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
+  // The listed scripts' names as the file system gives them; each entry of the list
+  // points at its own (the entry's text is the name's display form).
+  std::list<std::string> names_;
   TovamoController controller_;
 };

@@ -10,11 +10,13 @@
 namespace plotwick {
 namespace {
 
-// Paths are CP932 inside the editor; the file system gets them through the wide API,
-// so a Japanese name works whatever the system's code page.
-std::wstring WidePath(const std::string& path) {
-  const std::u16string wide = sjis::ToUtf16(path);
-  return std::wstring(wide.begin(), wide.end());
+// The step file's name as kept (UTF-8 on Windows), in the UTF-16 of the wide API.
+std::wstring WideFileName(const std::string& name) {
+  if (name.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), out.data(), n);
+  return out;
 }
 
 // The system's text for an error, without the line end it comes with.
@@ -46,7 +48,7 @@ struct ReplacementFile::Impl {
 };
 
 ReplacementFile::ReplacementFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
-  impl_->target = WidePath(path);
+  impl_->target = WideFileName(path);
 }
 
 ReplacementFile::~ReplacementFile() {

@@ -14,6 +14,11 @@ namespace gui::win {
 std::wstring Wide(std::string_view cp932);
 std::string Narrow(std::wstring_view text);
 
+// File names as the programs keep them (the file system's own: UTF-8 on Windows) to
+// and from the UTF-16 of the wide API.
+std::wstring WideFileName(std::string_view name);
+std::string FileNameFromWide(std::wstring_view name);
+
 // The text of a window or of a dialog's control, as CP932.
 std::string WindowText(HWND window);
 std::string ItemText(HWND dialog, int id);
@@ -26,8 +31,8 @@ std::string LoadResourceString(int id);
 void ShowMessage(HWND owner, const std::string& caption, const std::string& text);
 
 // The system's file dialogs. filter is in the "description|pattern|...||" form and
-// defaultExtension may start with a dot. Returns the chosen path as CP932, or an empty
-// string when the user cancelled.
+// defaultExtension may start with a dot. Returns the chosen path as the programs keep
+// file names (sjis/Files.h), or an empty string when the user cancelled.
 enum class FileDialogMode { Open, Save };
 std::string AskFileName(HWND owner, FileDialogMode mode, const std::string& filter,
                         const std::string& defaultExtension);
