@@ -1,12 +1,37 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs CTest (unit, widget and real-X tiers; the real-X
-# tests start their own private Xvfb with openbox). The same run by hand:
+# tests start their own private Xvfb with openbox). Then the Windows tier: the same
+# sources cross-compiled with MinGW-w64 and tested under Wine. The same runs by hand:
 #   cmake --preset asan && cmake --build --preset asan && ctest --preset asan
+#   cmake --preset windows && cmake --build --preset windows && ctest --preset windows
+#   ./test.sh [CTEST ARGS ...]     e.g. ./test.sh -L unit
+# CTest arguments select tests in both builds. TOVAMO_WINDOWS=0 leaves the Windows
+# tier out.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+windows=${TOVAMO_WINDOWS:-1}
+if [ "$windows" = 1 ]; then
+  scripts/setup.sh --windows
+else
+  scripts/setup.sh
+fi
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$(nproc)"
+if [ "$windows" = 1 ]; then
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j"$(nproc)"
+fi
+status=0
 # The asan test preset carries the sanitizers' settings (leak suppressions included).
-ctest --preset asan -j"$(nproc)" "$@"
+ctest --preset asan -j"$(nproc)" "$@" || status=$?
+if [ "$windows" = 1 ]; then
+  # A selection may leave nothing to run in one of the builds; without one, both
+  # builds must have tests.
+  none=error
+  [ $# -gt 0 ] && none=ignore
+  start=$(date +%s)
+  ctest --preset windows -j"$(nproc)" --no-tests=$none "$@" || status=$?
+  echo "Windows tier (under Wine): $(($(date +%s) - start)) s"
+fi
+exit "$status"

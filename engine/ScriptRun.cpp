@@ -1,13 +1,12 @@
 #include "engine/ScriptRun.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cctype>
 #include <compare>
 #include <memory>
 
 #include "engine/EventMaker.h"
+#include "sjis/Files.h"
 #include "sjis/TextFile.h"
 #include "sjis/Trace.h"
 
@@ -57,12 +56,9 @@ bool ScriptNameLess(const std::string& a, const std::string& b) {
 
 std::vector<std::string> ListScripts(const std::string& folder) {
   std::vector<std::string> names;
-  // The folder and the names are the file system's bytes, kept as they are so that every
+  // The folder and the names are the file system's, kept as they are so that every
   // listed file can be opened, whatever its name holds.
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
-  if (!dir) return names;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string name = entry->d_name;
+  for (const std::string& name : sjis::FolderEntries(folder)) {
     // The wildcard *.dat ignores letter case and lists whatever matches, folders included.
     if (name.size() < 4) continue;
     std::string ext = name.substr(name.size() - 4);

@@ -2,7 +2,16 @@
 # Installs, from Debian's packages, whatever the build, the programs and the tests need
 # and this machine does not have yet. Extra package names given as arguments are
 # installed too (the benchmark asks for its own).
+#   setup.sh [--windows] [PACKAGE ...]
+# --windows (or TOVAMO_WINDOWS=1) adds the Windows tier: the MinGW-w64 cross compiler,
+# Wine, GoogleTest's source and the header-only libraries of the Windows build.
 set -euo pipefail
+
+windows=${TOVAMO_WINDOWS:-0}
+if [ "${1:-}" = "--windows" ]; then
+  windows=1
+  shift
+fi
 
 packages=(
   build-essential cmake pkg-config
@@ -23,6 +32,15 @@ packages=(
   clang libclang-rt-14-dev              # the fuzz targets (libFuzzer) that the tests run briefly
   "$@"
 )
+if [ "$windows" = 1 ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix            # the Windows cross compiler (static runtime)
+    wine wine64                           # runs the Windows tier's tests
+    googletest                            # GoogleTest's source, built with the cross compiler
+    libeigen3-dev                         # header-only FFT of the Windows matcher
+    libstb-dev                            # header-only bitmap reader of the Windows matcher
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -108,8 +108,9 @@ TEST(ScriptRun, ListsDatFilesSortedIgnoringCase) {
 
 TEST(ScriptRun, JapaneseFileNamesListAsTheFileSystemHasThemAndShowAsCp932) {
   TempDir dir;
-  // On disk the name is UTF-8 (設定.dat); the list keeps it so, the log shows CP932.
-  std::ofstream(dir.Path() + "/\xE8\xA8\xAD\xE5\xAE\x9A.dat") << "CLK\n";
+  // On disk the name is the file system's (UTF-8 bytes on Linux, UTF-16 on Windows, where
+  // the programs keep it as UTF-8); the list keeps it so, the log shows CP932.
+  std::ofstream(std::filesystem::path(dir.Path()) / std::filesystem::path(u8"設定.dat")) << "CLK\n";
   const std::vector<std::string> names = ListScripts(dir.Path());
   ASSERT_EQ(names, std::vector<std::string>{"\xE8\xA8\xAD\xE5\xAE\x9A.dat"});
   EXPECT_EQ(sjis::FileNameForDisplay(names[0]), "設定.dat");

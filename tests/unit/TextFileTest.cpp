@@ -1,17 +1,19 @@
 // The one reader of the files users name, and the number scanner of script lines.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// What only one platform has (FIFOs, devices, sparse files) is in posix/ and win32/.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "EngineTestUtil.h"
 #include "sjis/Numbers.h"
 #include "sjis/TextFile.h"
+
+// Names of the platform's own files that are not regular files (FIFOs, devices), made
+// in dir where they need making (posix/ and win32/ give them).
+std::vector<std::string> PlatformSpecialFiles(const TempDir& dir);
 
 namespace {
 
@@ -23,22 +25,18 @@ TEST(TextFile, ReadsOnlyRegularFiles) {
   const std::string file = dir.Write("a.dat", "CLK\r\nWAIT 1\r\r\n");
   const std::string folder = dir.Path() + "/x.dat";
   std::filesystem::create_directory(folder);
-  const std::string fifo = dir.Path() + "/fifo.dat";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string toZero = dir.Path() + "/zero.dat";
-  std::filesystem::create_symlink("/dev/zero", toZero);
 
-  const struct {
+  struct Case {
     std::string name;
     bool ok;
     FileError error;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {file, true, FileError::None},
       {folder, false, FileError::NotRegular},
-      {fifo, false, FileError::NotRegular},
-      {toZero, false, FileError::NotRegular},
       {dir.Path() + "/missing.dat", false, FileError::Open},
   };
+  for (const std::string& special : PlatformSpecialFiles(dir)) cases.push_back({special, false, FileError::NotRegular});
   for (const auto& c : cases) {
     std::string text = "untouched";
     FileError error = FileError::Read;
@@ -57,15 +55,10 @@ TEST(TextFile, RefusesFilesAboveTheLimit) {
   EXPECT_EQ(bytes.size(), 1000u);
   EXPECT_FALSE(sjis::ReadFileBytes(name, 999, bytes, &error));
   EXPECT_EQ(error, FileError::TooLarge);
-  // A sparse file as large as the text limit plus one byte is refused without reading it.
-  const std::string sparse = dir.Path() + "/sparse.dat";
-  {
-    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(sjis::kMaxTextFileBytes + 1)), 0);
-    ::close(fd);
-  }
-  EXPECT_FALSE(sjis::ReadTextFile(sparse, bytes, &error));
+  // A file as large as the text limit plus one byte is refused without reading it.
+  const std::string big = dir.Path() + "/sparse.dat";
+  std::filesystem::resize_file(dir.Write("sparse.dat", ""), sjis::kMaxTextFileBytes + 1);
+  EXPECT_FALSE(sjis::ReadTextFile(big, bytes, &error));
   EXPECT_EQ(error, FileError::TooLarge);
 }
 

@@ -38,7 +38,12 @@ std::string ToUpper(std::string_view text);
 // however many came before it.
 std::string ToUtf8(std::string_view cp932);
 std::string FromUtf8(std::string_view utf8);
-// Converts from any encoding iconv knows (for example a text property's charset).
+// UTF-16, the text of the Windows wide API (little-endian code units).
+std::u16string ToUtf16(std::string_view cp932);
+std::string FromUtf16(std::u16string_view utf16);
+// Converts from another encoding named as iconv names it (for example a text
+// property's charset or the C library's message encoding); the text unchanged when
+// the encoding is unknown.
 std::string FromEncoding(std::string_view text, const char* encoding);
 
 }  // namespace sjis

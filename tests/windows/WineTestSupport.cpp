@@ -1,0 +1,295 @@
+#include "WineTestSupport.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace winetest {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// One argument of a command line, quoted as CommandLineToArgvW reads it back.
+std::wstring Quote(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(backslashes * 2, L'\\');
+  out.push_back(L'"');
+  return out;
+}
+
+HANDLE OpenForChild(const std::string& file) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return CreateFileW(file.empty() ? L"NUL" : Wide(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+std::string ProgramPath(const std::string& exeName) {
+  wchar_t self[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::filesystem::path dir = std::filesystem::path(std::wstring(self, n)).parent_path();
+  return Utf8((dir / Wide(exeName)).wstring());
+}
+
+struct Child::Impl {
+  PROCESS_INFORMATION pi{};
+  HANDLE readPipe = nullptr;
+  std::string buffer;
+  int status = -1;
+};
+
+Child::Child(const std::vector<std::string>& argv, const std::string& cwd, const std::string& outFile,
+             const std::string& errFile)
+    : impl_(std::make_unique<Impl>()) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE writePipe = nullptr;
+  HANDLE out = nullptr;
+  if (outFile.empty()) {
+    if (!CreatePipe(&impl_->readPipe, &writePipe, &sa, 0)) return;
+    SetHandleInformation(impl_->readPipe, HANDLE_FLAG_INHERIT, 0);
+    out = writePipe;
+  } else {
+    out = OpenForChild(outFile);
+  }
+  HANDLE err = OpenForChild(errFile);
+  std::wstring commandLine;
+  for (const auto& a : argv) commandLine += (commandLine.empty() ? L"" : L" ") + Quote(Wide(a));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = nullptr;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  const std::wstring wcwd = Wide(cwd);
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      wcwd.empty() ? nullptr : wcwd.c_str(), &si, &impl_->pi))
+    impl_->pi = {};
+  CloseHandle(out);
+  CloseHandle(err);
+}
+
+Child::~Child() {
+  if (impl_->pi.hProcess) {
+    if (WaitForSingleObject(impl_->pi.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(impl_->pi.hProcess, 1000);
+      WaitForSingleObject(impl_->pi.hProcess, 10000);
+    }
+    CloseHandle(impl_->pi.hProcess);
+    CloseHandle(impl_->pi.hThread);
+  }
+  if (impl_->readPipe) CloseHandle(impl_->readPipe);
+}
+
+bool Child::Started() const { return impl_->pi.hProcess != nullptr; }
+
+int Child::Wait(std::chrono::milliseconds timeout) {
+  if (!Started()) return -1;
+  if (impl_->status >= 0) return impl_->status;
+  if (WaitForSingleObject(impl_->pi.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(impl_->pi.hProcess, &code);
+  impl_->status = static_cast<int>(code);
+  return impl_->status;
+}
+
+bool Child::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::size_t nl = impl_->buffer.find('\n');
+    if (nl != std::string::npos) {
+      line = impl_->buffer.substr(0, nl);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      impl_->buffer.erase(0, nl + 1);
+      return true;
+    }
+    if (!impl_->readPipe || std::chrono::steady_clock::now() >= deadline) return false;
+    DWORD available = 0;
+    if (!PeekNamedPipe(impl_->readPipe, nullptr, 0, nullptr, &available, nullptr)) return false;  // ended
+    if (available == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    char chunk[4096];
+    DWORD n = 0;
+    if (!ReadFile(impl_->readPipe, chunk, std::min<DWORD>(available, sizeof chunk), &n, nullptr) || n == 0)
+      return false;
+    impl_->buffer.append(chunk, n);
+  }
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
+  const std::string dir = Utf8(std::filesystem::temp_directory_path().wstring());
+  static std::mt19937 random{std::random_device{}()};
+  const std::string stem = dir + "\\tovamo-run-" + std::to_string(random());
+  RunResult r;
+  {
+    Child child(argv, cwd, stem + ".out", stem + ".err");
+    r.status = child.Wait(std::chrono::seconds(120));
+  }
+  r.out = ReadFileBytes(stem + ".out");
+  r.err = ReadFileBytes(stem + ".err");
+  DeleteFileW(Wide(stem + ".out").c_str());
+  DeleteFileW(Wide(stem + ".err").c_str());
+  return r;
+}
+
+Probe::Probe(const ProbeOptions& o)
+    : child_([&] {
+        std::vector<std::string> argv = {ProgramPath("winprobe.exe"),
+                                         "--rect",
+                                         std::to_string(o.left) + "," + std::to_string(o.top) + "," +
+                                             std::to_string(o.width) + "," + std::to_string(o.height),
+                                         "--title",
+                                         o.titleUtf8,
+                                         "--show",
+                                         o.show,
+                                         "--timeout",
+                                         "120"};
+        if (o.frame) argv.push_back("--frame");
+        if (!o.fill.empty()) argv.insert(argv.end(), {"--fill", o.fill});
+        if (!o.bitmap.empty())
+          argv.insert(argv.end(),
+                      {"--bitmap", o.bitmap + "," + std::to_string(o.bitmapX) + "," + std::to_string(o.bitmapY)});
+        return argv;
+      }()) {
+  std::string line;
+  while (child_.ReadLine(line, std::chrono::seconds(20))) {
+    if (line.rfind("ready ", 0) == 0) {
+      ready_ = std::sscanf(line.c_str(), "ready %d %d", &insideLeft_, &insideTop_) == 2;
+      break;
+    }
+  }
+}
+
+std::vector<std::string> Probe::Lines(const std::string& untilPrefix, std::chrono::milliseconds timeout,
+                                      std::chrono::milliseconds settle) {
+  std::vector<std::string> lines;
+  std::string line;
+  if (!untilPrefix.empty()) {
+    while (child_.ReadLine(line, timeout)) {
+      lines.push_back(line);
+      if (line.rfind(untilPrefix, 0) == 0) break;
+    }
+  }
+  while (child_.ReadLine(line, settle)) lines.push_back(line);
+  return lines;
+}
+
+void PressCtrl(bool right, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = VK_CONTROL;
+  input.ki.wScan = 0x1D;
+  input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (right ? KEYEVENTF_EXTENDEDKEY : 0);
+  SendInput(1, &input, sizeof input);
+}
+
+void Settle(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+
+TempDir::TempDir() {
+  std::random_device random;
+  const auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    const auto candidate = base / ("tovamo-wine-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = Utf8(candidate.wstring());
+      break;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(Wide(path_)), ignored);
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
+  const std::string full = path_ + "\\" + name;
+  std::ofstream(std::filesystem::path(Wide(full)), std::ios::binary) << bytes;
+  return full;
+}
+
+void TempDir::MakeFolder(const std::string& name) const {
+  std::filesystem::create_directory(std::filesystem::path(Wide(path_ + "\\" + name)));
+}
+
+CurrentFolder::CurrentFolder(const std::string& path) : previous_(std::filesystem::current_path().wstring()) {
+  SetCurrentDirectoryW(Wide(path).c_str());
+}
+
+CurrentFolder::~CurrentFolder() { SetCurrentDirectoryW(previous_.c_str()); }
+
+std::string BitmapFile(int width, int height, unsigned (*pixel)(int x, int y)) {
+  const int stride = (width * 3 + 3) & ~3;
+  const std::uint32_t imageBytes = static_cast<std::uint32_t>(stride * height);
+  std::string out;
+  const auto put = [&out](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  out += "BM";
+  put(54 + imageBytes, 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);
+  put(static_cast<std::uint32_t>(width), 4);
+  put(static_cast<std::uint32_t>(height), 4);  // positive: bottom row first
+  put(1, 2);
+  put(24, 2);
+  put(0, 4);
+  put(imageBytes, 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(0, 4);
+  put(0, 4);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned rgb = pixel(x, y);
+      out.push_back(static_cast<char>(rgb & 0xFF));
+      out.push_back(static_cast<char>((rgb >> 8) & 0xFF));
+      out.push_back(static_cast<char>((rgb >> 16) & 0xFF));
+    }
+    out.append(static_cast<std::size_t>(stride - width * 3), '\0');
+  }
+  return out;
+}
+
+}  // namespace winetest
