@@ -97,11 +97,11 @@ bool EigenCorrelation::CrossCorrelate(const ImageView& picture, const ImageView&
     // a window that starts inside the output range ends inside the picture.
     const std::size_t rows = FastLength(static_cast<std::size_t>(picture.height));
     const std::size_t cols = FastLength(static_cast<std::size_t>(picture.width) * 3);
-    // Transform objects keep their plans; one set per call keeps calls from several
-    // threads apart.
-    Eigen::FFT<double> rowFft;
-    Eigen::FFT<double> colFft;
-    rowFft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+    // Transform objects keep their plans (twiddle factors) for the lengths they have
+    // seen: one set per thread, so that calls from several threads stay apart and
+    // repeated searches reuse them.
+    thread_local Eigen::FFT<double> rowFft(Eigen::FFT<double>::impl_type(), Eigen::FFT<double>::HalfSpectrum);
+    thread_local Eigen::FFT<double> colFft;
     Spectrum p(rows, cols);
     p.Forward(picture, rowFft, colFft);
     {

@@ -97,8 +97,10 @@ bool CaptureScreenBgr(int left, int top, int width, int height, std::uint8_t* bg
   const long long vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const long long x0 = std::max<long long>(left, vx);
   const long long y0 = std::max<long long>(top, vy);
-  const long long x1 = std::min<long long>(static_cast<long long>(left) + width, vx + GetSystemMetrics(SM_CXVIRTUALSCREEN));
-  const long long y1 = std::min<long long>(static_cast<long long>(top) + height, vy + GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  const long long x1 =
+      std::min<long long>(static_cast<long long>(left) + width, vx + GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  const long long y1 =
+      std::min<long long>(static_cast<long long>(top) + height, vy + GetSystemMetrics(SM_CYVIRTUALSCREEN));
   if (x0 >= x1 || y0 >= y1) return true;
   const int w = static_cast<int>(x1 - x0);
   const int h = static_cast<int>(y1 - y0);

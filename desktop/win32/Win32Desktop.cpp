@@ -21,7 +21,8 @@ constexpr std::size_t kTitleBytes = 99;
 std::uint32_t SystemNormalised(std::uint32_t n, int size) {
   if (size <= 0) return n;
   const auto s = static_cast<std::uint64_t>(size);
-  const std::uint64_t pixel = std::min<std::uint64_t>((std::uint64_t{n} * s + kNormalisedMax - 1) / kNormalisedMax, s - 1);
+  const std::uint64_t pixel =
+      std::min<std::uint64_t>((std::uint64_t{n} * s + kNormalisedMax - 1) / kNormalisedMax, s - 1);
   return static_cast<std::uint32_t>(std::min<std::uint64_t>((pixel * 65536 + s - 1) / s, kNormalisedMax));
 }
 

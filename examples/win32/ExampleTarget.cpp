@@ -56,26 +56,49 @@ std::string KeyName(WPARAM vk, bool shift) {
   }
   if (vk >= '0' && vk <= '9' && !shift) return std::string(1, static_cast<char>(vk));
   switch (vk) {
-    case VK_SPACE: return "space";
-    case VK_BACK: return "BackSpace";
-    case VK_RETURN: return "Return";
-    case VK_ESCAPE: return "Escape";
-    case VK_CONTROL: case VK_LCONTROL: return "Control_L";
-    case VK_RCONTROL: return "Control_R";
-    case VK_SHIFT: case VK_LSHIFT: return "Shift_L";
-    case VK_MENU: case VK_LMENU: return "Alt_L";
-    case VK_LWIN: return "Super_L";
-    case VK_DELETE: return "Delete";
-    case VK_SNAPSHOT: return "Print";
-    case VK_LEFT: return "Left";
-    case VK_UP: return "Up";
-    case VK_RIGHT: return "Right";
-    case VK_DOWN: return "Down";
-    case VK_SUBTRACT: return "KP_Subtract";
-    case VK_DECIMAL: return "KP_Decimal";
-    case VK_DIVIDE: return "KP_Divide";
-    case VK_SEPARATOR: return "KP_Separator";
-    case '1': return "exclam";
+    case VK_SPACE:
+      return "space";
+    case VK_BACK:
+      return "BackSpace";
+    case VK_RETURN:
+      return "Return";
+    case VK_ESCAPE:
+      return "Escape";
+    case VK_CONTROL:
+    case VK_LCONTROL:
+      return "Control_L";
+    case VK_RCONTROL:
+      return "Control_R";
+    case VK_SHIFT:
+    case VK_LSHIFT:
+      return "Shift_L";
+    case VK_MENU:
+    case VK_LMENU:
+      return "Alt_L";
+    case VK_LWIN:
+      return "Super_L";
+    case VK_DELETE:
+      return "Delete";
+    case VK_SNAPSHOT:
+      return "Print";
+    case VK_LEFT:
+      return "Left";
+    case VK_UP:
+      return "Up";
+    case VK_RIGHT:
+      return "Right";
+    case VK_DOWN:
+      return "Down";
+    case VK_SUBTRACT:
+      return "KP_Subtract";
+    case VK_DECIMAL:
+      return "KP_Decimal";
+    case VK_DIVIDE:
+      return "KP_Divide";
+    case VK_SEPARATOR:
+      return "KP_Separator";
+    case '1':
+      return "exclam";
     default: {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned>(vk));
@@ -93,12 +116,18 @@ char Typed(WPARAM vk, bool shift) {
   if (vk >= 'A' && vk <= 'Z') return KeyName(vk, shift)[0];
   if (vk >= '0' && vk <= '9' && !shift) return static_cast<char>(vk);
   switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    case '1': return '!';
-    default: return 0;
+    case VK_SPACE:
+      return ' ';
+    case VK_SUBTRACT:
+      return '-';
+    case VK_DECIMAL:
+      return '.';
+    case VK_DIVIDE:
+      return '/';
+    case '1':
+      return '!';
+    default:
+      return 0;
   }
 }
 

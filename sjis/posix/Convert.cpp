@@ -58,9 +58,12 @@ class Iconv {
 std::size_t Utf8SequenceLength(std::string_view s) {
   const auto c = static_cast<unsigned char>(s[0]);
   std::size_t n = 1;
-  if (c >= 0xF0) n = 4;
-  else if (c >= 0xE0) n = 3;
-  else if (c >= 0xC0) n = 2;
+  if (c >= 0xF0)
+    n = 4;
+  else if (c >= 0xE0)
+    n = 3;
+  else if (c >= 0xC0)
+    n = 2;
   // Never skip past a byte that cannot continue the sequence.
   for (std::size_t i = 1; i < n; ++i)
     if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return i;
@@ -90,8 +93,8 @@ std::string FromUtf8(std::string_view utf8) {
 
 std::u16string ToUtf16(std::string_view cp932) {
   Iconv& cv = Converter("UTF-16LE", "CP932");
-  const std::string bytes =
-      cv.Convert(cp932, [](std::string_view s) { return CharLength(s, 0); }, std::string_view("?\0", 2));
+  const std::string bytes = cv.Convert(
+      cp932, [](std::string_view s) { return CharLength(s, 0); }, std::string_view("?\0", 2));
   std::u16string out(bytes.size() / 2, u'\0');
   for (std::size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |

@@ -31,9 +31,12 @@ bool Decode(UINT cp, std::string_view text, std::u16string& out) {
 std::size_t Utf8SequenceLength(std::string_view s) {
   const auto c = static_cast<unsigned char>(s[0]);
   std::size_t n = 1;
-  if (c >= 0xF0) n = 4;
-  else if (c >= 0xE0) n = 3;
-  else if (c >= 0xC0) n = 2;
+  if (c >= 0xF0)
+    n = 4;
+  else if (c >= 0xE0)
+    n = 3;
+  else if (c >= 0xC0)
+    n = 2;
   for (std::size_t i = 1; i < n; ++i)
     if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return i;
   return n;
@@ -49,8 +52,10 @@ std::u16string DecodeLenient(UINT cp, std::string_view text, LengthFn length) {
   std::u16string piece;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t n = length(text.substr(pos));
-    if (Decode(cp, text.substr(pos, n), piece)) out += piece;
-    else out.push_back(u'?');
+    if (Decode(cp, text.substr(pos, n), piece))
+      out += piece;
+    else
+      out.push_back(u'?');
     pos += n;
   }
   return out;
@@ -95,8 +100,8 @@ UINT CodePageOf(const char* encoding) {
   const struct {
     const char* name;
     UINT codePage;
-  } known[] = {{"UTF-8", CP_UTF8}, {"ISO-8859-1", 28591}, {"CP932", kCp932}, {"SHIFT_JIS", kCp932},
-               {"ANSI_X3.4-1968", 20127}, {"US-ASCII", 20127}};
+  } known[] = {{"UTF-8", CP_UTF8},    {"ISO-8859-1", 28591},     {"CP932", kCp932},
+               {"SHIFT_JIS", kCp932}, {"ANSI_X3.4-1968", 20127}, {"US-ASCII", 20127}};
   for (const auto& k : known)
     if (_stricmp(k.name, encoding) == 0) return k.codePage;
   return 0;
@@ -106,9 +111,7 @@ UINT CodePageOf(const char* encoding) {
 
 std::string ToUtf8(std::string_view cp932) { return Encode(CP_UTF8, FromCp932(cp932)); }
 
-std::string FromUtf8(std::string_view utf8) {
-  return Encode(kCp932, DecodeLenient(CP_UTF8, utf8, Utf8SequenceLength));
-}
+std::string FromUtf8(std::string_view utf8) { return Encode(kCp932, DecodeLenient(CP_UTF8, utf8, Utf8SequenceLength)); }
 
 std::u16string ToUtf16(std::string_view cp932) { return FromCp932(cp932); }
 

@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "MatcherOracle.h"
 #include "OpenCvCorrelation.h"
 #include "core/TemplateSearch.h"
 #include "desktop/ExactScore.h"
 
 namespace {
 
+using matchertest::Crop;
+using matchertest::Paste;
+using matchertest::SameAsOracle;
 using desktop::Image;
 using desktop::match::ImageView;
 using desktop::match::Placement;
@@ -26,6 +30,7 @@ using desktop::match::TemplateSearch;
 
 cv::Mat View(Image& image) { return cv::Mat(image.height, image.width, CV_8UC3, image.pixels.data()); }
 
+<<<<<<< HEAD
 Image Crop(const Image& from, int x, int y, int w, int h) {
   Image out;
   out.Resize(w, h);
@@ -78,6 +83,8 @@ OracleAnswer Oracle(const Image& picture, const Image& templ) {
   return best;
 }
 
+=======
+>>>>>>> dc074c4 (Windows tier: the matcher corpus against the exact oracle with Eigen's correlation, and its error bound, under Wine)
 // ---------------------------------------------------------------- pictures
 
 using Rng = cv::RNG;
@@ -189,16 +196,6 @@ bool Find(const Image& picture, const Image& templ, Placement& out, SearchOption
   const bool found = search.Find(ImageView::Of(picture), ImageView::Of(templ), out);
   if (stats) *stats = search.LastStats();
   return found;
-}
-
-// The oracle's answer, as the project reports it.
-::testing::AssertionResult SameAsOracle(const Image& picture, const Image& templ, const Placement& found) {
-  const OracleAnswer want = Oracle(picture, templ);
-  if (found.x == want.x && found.y == want.y && found.score.cross == want.cross &&
-      found.score.windowEnergy == want.window)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "found (" << found.x << "," << found.y << ") cross " << found.score.cross
-                                       << ", oracle (" << want.x << "," << want.y << ") cross " << want.cross;
 }
 
 // ---------------------------------------------------------------- the corpus

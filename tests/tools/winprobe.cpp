@@ -70,10 +70,14 @@ bool ParseArgs(int argc, wchar_t** argv, Options& o) {
       o.title = value;
     } else if (arg == L"--show") {
       const std::wstring v = value;
-      if (v == L"normal") o.show = SW_SHOWNORMAL;
-      else if (v == L"iconic") o.show = SW_SHOWMINNOACTIVE;
-      else if (v == L"hidden") o.hidden = true;
-      else return false;
+      if (v == L"normal")
+        o.show = SW_SHOWNORMAL;
+      else if (v == L"iconic")
+        o.show = SW_SHOWMINNOACTIVE;
+      else if (v == L"hidden")
+        o.hidden = true;
+      else
+        return false;
     } else if (arg == L"--fill") {
       const unsigned long rgb = std::wcstoul(value, nullptr, 16);
       o.fill = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);

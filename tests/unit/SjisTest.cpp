@@ -62,8 +62,17 @@ TEST(Sjis, LeadByteWithoutTrailStandsAlone) {
     std::string text;
     std::size_t length;  // of the character at 0
   } lengths[] = {
-      {"\x81\n", 1}, {"\x81 ", 1}, {"\x81-", 1}, {"\x81\x7F", 1}, {"\x81\xFD", 1}, {"\x81", 1},
-      {std::string("\x81\0", 2), 1}, {"\x81\x40", 2}, {"\x81\x7E", 2}, {"\x81\x80", 2}, {"\xFC\xFC", 2},
+      {"\x81\n", 1},
+      {"\x81 ", 1},
+      {"\x81-", 1},
+      {"\x81\x7F", 1},
+      {"\x81\xFD", 1},
+      {"\x81", 1},
+      {std::string("\x81\0", 2), 1},
+      {"\x81\x40", 2},
+      {"\x81\x7E", 2},
+      {"\x81\x80", 2},
+      {"\xFC\xFC", 2},
   };
   for (const auto& c : lengths) EXPECT_EQ(sjis::CharLength(c.text, 0), c.length) << testing::PrintToString(c.text);
 
@@ -71,8 +80,9 @@ TEST(Sjis, LeadByteWithoutTrailStandsAlone) {
     const char* cp932;
     const char* utf8;
   } conversions[] = {
-      {"文字列入力:A\x81\n(21,22) へ移動\n", "\xE6\x96\x87\xE5\xAD\x97\xE5\x88\x97\xE5\x85\xA5\xE5\x8A\x9B:A?\n(21,22) "
-                                       "\xE3\x81\xB8\xE7\xA7\xBB\xE5\x8B\x95\n"},
+      {"文字列入力:A\x81\n(21,22) へ移動\n",
+       "\xE6\x96\x87\xE5\xAD\x97\xE5\x88\x97\xE5\x85\xA5\xE5\x8A\x9B:A?\n(21,22) "
+       "\xE3\x81\xB8\xE7\xA7\xBB\xE5\x8B\x95\n"},
       {"A\x81\n-----", "A?\n-----"},
       {"\x81-----", "?-----"},
       {"\xE0 x", "? x"},

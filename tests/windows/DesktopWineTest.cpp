@@ -53,7 +53,8 @@ class WineDesktop : public ::testing::Test {
     return result < 0 ? result : 0;
   }
 
-  static std::vector<std::string> Only(const std::vector<std::string>& lines, const std::vector<std::string>& prefixes) {
+  static std::vector<std::string> Only(const std::vector<std::string>& lines,
+                                       const std::vector<std::string>& prefixes) {
     std::vector<std::string> out;
     for (const auto& line : lines)
       for (const auto& p : prefixes)
@@ -91,8 +92,9 @@ TEST_F(WineDesktop, PointerLandsOnTheExactPixelAndClicksThere) {
   ASSERT_TRUE(probe.Ready());
   // Corners, odd places and the last pixel: the normalised coordinates round
   // differently at each of them.
-  const std::pair<int, int> targets[] = {{0, 0},    {1, 1},          {width_ - 1, height_ - 1}, {width_ / 2, height_ / 2},
-                                         {123, 457}, {width_ - 2, 1}, {1, height_ - 2},          {641, 333}};
+  const std::pair<int, int> targets[] = {
+      {0, 0},     {1, 1},          {width_ - 1, height_ - 1}, {width_ / 2, height_ / 2},
+      {123, 457}, {width_ - 2, 1}, {1, height_ - 2},          {641, 333}};
   for (const auto& [x, y] : targets) {
     ASSERT_EQ(RunLines({"MOV " + std::to_string(x) + "," + std::to_string(y), "CLK"}), 0);
     const auto lines = probe.Lines("ButtonUp");
@@ -128,11 +130,13 @@ TEST_F(WineDesktop, TypedTextAndNamedKeysArriveAsTheirVirtualKeys) {
     std::string line;
     std::vector<std::string> keys;  // KeyDown / KeyUp lines, in order
   } cases[] = {
-      {"STR AZ09", {"KeyDown 0x41", "KeyUp 0x41", "KeyDown 0x5a", "KeyUp 0x5a", "KeyDown 0x30", "KeyUp 0x30",
-                    "KeyDown 0x39", "KeyUp 0x39"}},
+      {"STR AZ09",
+       {"KeyDown 0x41", "KeyUp 0x41", "KeyDown 0x5a", "KeyUp 0x5a", "KeyDown 0x30", "KeyUp 0x30", "KeyDown 0x39",
+        "KeyUp 0x39"}},
       {"STR a b", {"KeyDown 0x20", "KeyUp 0x20"}},  // lower case is skipped, the space is typed
-      {"STR -?!", {"KeyDown 0x6d", "KeyUp 0x6d", "KeyDown 0x10", "KeyDown 0x6f", "KeyUp 0x6f", "KeyUp 0x10",
-                   "KeyDown 0x10", "KeyDown 0x31", "KeyUp 0x31", "KeyUp 0x10"}},
+      {"STR -?!",
+       {"KeyDown 0x6d", "KeyUp 0x6d", "KeyDown 0x10", "KeyDown 0x6f", "KeyUp 0x6f", "KeyUp 0x10", "KeyDown 0x10",
+        "KeyDown 0x31", "KeyUp 0x31", "KeyUp 0x10"}},
       {"STR ,./", {"KeyDown 0x6c", "KeyUp 0x6c", "KeyDown 0x6e", "KeyUp 0x6e", "KeyDown 0x6f", "KeyUp 0x6f"}},
       {"STR 日本X", {"KeyDown 0x58", "KeyUp 0x58"}},  // both bytes of each Japanese character are skipped
       {"OPE RET", {"KeyDown 0x0d", "KeyUp 0x0d"}},
@@ -177,9 +181,8 @@ TEST_F(WineDesktop, WindowsAreFoundByJapaneseTitlesIconicAndHiddenIncluded) {
     bool found;
     std::string state;
   } cases[] = {
-      {"設定", true, "普通です"},           {"テスト対象", true, "普通です"},
-      {"最小化した", true, "最小化中です"}, {"隠れた", true, "普通です"},
-      {"存在しないウィンドウ", false, ""},  {"定 -", true, "普通です"},
+      {"設定", true, "普通です"},   {"テスト対象", true, "普通です"},    {"最小化した", true, "最小化中です"},
+      {"隠れた", true, "普通です"}, {"存在しないウィンドウ", false, ""}, {"定 -", true, "普通です"},
   };
   for (const auto& k : cases) {
     int topLeft[2] = {-7, -7};

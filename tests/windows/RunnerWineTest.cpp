@@ -58,9 +58,9 @@ TEST_F(WineRunner, ExitCodesTellFailureMissingScriptsAndUsage) {
 
   const auto failed = Run({"a-ok.dat", "b-fails.dat", "a-ok.dat"});
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.out, Block("a-ok.dat", "1ms待つ\n") +
-                            Block("b-fails.dat", "ウィンドウ[存在しない]を検索\n"
-                                                           "エラーが発生しました: Can't find Window 存在しない"));
+  EXPECT_EQ(failed.out, Block("a-ok.dat", "1ms待つ\n") + Block("b-fails.dat",
+                                                               "ウィンドウ[存在しない]を検索\n"
+                                                               "エラーが発生しました: Can't find Window 存在しない"));
   EXPECT_EQ(Run({"missing.dat"}).status, 3);
   EXPECT_EQ(Run({"--no-such-option"}).status, 4);
   const auto help = Run({"--help"});

@@ -50,8 +50,8 @@ struct ProbeOptions {
   std::string titleUtf8 = "winprobe";
   std::string show = "normal";  // normal, iconic or hidden
   bool frame = false;
-  std::string fill;        // RRGGBB
-  std::string bitmap;      // a .bmp file painted at (bitmapX, bitmapY) of the inside
+  std::string fill;    // RRGGBB
+  std::string bitmap;  // a .bmp file painted at (bitmapX, bitmapY) of the inside
   int bitmapX = 0, bitmapY = 0;
 };
 

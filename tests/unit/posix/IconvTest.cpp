@@ -1,6 +1,5 @@
 // The iconv side of the Shift-JIS helpers (Linux and other POSIX systems).
 #include <gtest/gtest.h>
-
 #include <iconv.h>
 
 #include <cstdio>
