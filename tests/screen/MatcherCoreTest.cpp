@@ -19,14 +19,14 @@
 
 namespace {
 
-using matchertest::Crop;
-using matchertest::Paste;
-using matchertest::SameAsOracle;
 using desktop::Image;
 using desktop::match::ImageView;
 using desktop::match::Placement;
 using desktop::match::SearchOptions;
 using desktop::match::TemplateSearch;
+using matchertest::Crop;
+using matchertest::Paste;
+using matchertest::SameAsOracle;
 
 cv::Mat View(Image& image) { return cv::Mat(image.height, image.width, CV_8UC3, image.pixels.data()); }
 

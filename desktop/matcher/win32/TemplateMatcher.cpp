@@ -30,6 +30,12 @@ int TemplateMatcher::TemplateWidth() const { return impl_->templ.width; }
 
 int TemplateMatcher::TemplateHeight() const { return impl_->templ.height; }
 
+bool TemplateMatcher::CopyTemplate(Image& out) const {
+  if (impl_->templ.width <= 0 || impl_->templ.height <= 0) return false;
+  out = impl_->templ;
+  return true;
+}
+
 bool TemplateMatcher::Match(const Image& screen, MatchResult& out) {
   if (screen.pixels.size() < static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height) * 3)
     return false;
