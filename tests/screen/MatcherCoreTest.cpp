@@ -30,61 +30,6 @@ using matchertest::SameAsOracle;
 
 cv::Mat View(Image& image) { return cv::Mat(image.height, image.width, CV_8UC3, image.pixels.data()); }
 
-<<<<<<< HEAD
-Image Crop(const Image& from, int x, int y, int w, int h) {
-  Image out;
-  out.Resize(w, h);
-  for (int j = 0; j < h; ++j)
-    std::copy_n(from.Row(y + j) + static_cast<std::size_t>(x) * 3, static_cast<std::size_t>(w) * 3, out.Row(j));
-  return out;
-}
-
-void Paste(Image& to, const Image& patch, int x, int y) {
-  for (int j = 0; j < patch.height; ++j)
-    std::copy_n(patch.Row(j), static_cast<std::size_t>(patch.width) * 3,
-                to.Row(y + j) + static_cast<std::size_t>(x) * 3);
-}
-
-// ---------------------------------------------------------------- the oracle
-
-// Every placement scored with plain loops; the best compared as c1^2 W2 against c2^2 W1
-// (one template, small pictures: no overflow in 128 bits). Written apart from the
-// project's arithmetic on purpose.
-struct OracleAnswer {
-  int x = 0, y = 0;
-  std::uint64_t cross = 0, window = 0;
-};
-
-OracleAnswer Oracle(const Image& picture, const Image& templ) {
-  __extension__ typedef unsigned __int128 U128;
-  OracleAnswer best;
-  bool any = false;  // a placement with a positive score seen
-  for (int y = 0; y + templ.height <= picture.height; ++y)
-    for (int x = 0; x + templ.width <= picture.width; ++x) {
-      std::uint64_t c = 0, w = 0, t = 0;
-      for (int j = 0; j < templ.height; ++j)
-        for (int i = 0; i < templ.width * 3; ++i) {
-          const std::uint64_t a = picture.Row(y + j)[x * 3 + i], b = templ.Row(j)[i];
-          c += a * b;
-          w += a * a;
-          t += b * b;
-        }
-      if (c == 0 || w == 0 || t == 0) continue;  // score 0
-      if (!any || static_cast<U128>(c) * c * best.window > static_cast<U128>(best.cross) * best.cross * w) {
-        best = {x, y, c, w};
-        any = true;
-      }
-    }
-  if (!any) {  // every score is 0: the first placement
-    best = {};
-    for (int j = 0; j < templ.height; ++j)
-      for (int i = 0; i < templ.width * 3; ++i) best.window += picture.Row(j)[i] * picture.Row(j)[i];
-  }
-  return best;
-}
-
-=======
->>>>>>> dc074c4 (Windows tier: the matcher corpus against the exact oracle with Eigen's correlation, and its error bound, under Wine)
 // ---------------------------------------------------------------- pictures
 
 using Rng = cv::RNG;
