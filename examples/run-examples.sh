@@ -4,7 +4,8 @@
 # what the window received, stops the window. Exits with tovamo-run's status.
 #   run-examples.sh BUILD_DIR [--check]
 # Needs $DISPLAY (tests/tools/with-xvfb.sh gives a private one). With --check the
-# window's output must also equal expected-target-output.txt (for the tests).
+# window's output must also equal expected-target-output.txt, and tovamo-run's log
+# blocks expected-log.txt (for the tests).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: run-examples.sh BUILD_DIR [--check]" >&2; exit 4; }
@@ -37,8 +38,9 @@ done
 grep -q '^ready' "$tmp/target.out" || { echo "run-examples: the example window did not appear" >&2; exit 4; }
 
 echo "=== tovamo-run in examples/scripts"
-(cd "$here/scripts" && "$bin/tovamo-run") 2>"$tmp/traces"
+(cd "$here/scripts" && "$bin/tovamo-run") >"$tmp/blocks" 2>"$tmp/traces"
 status=$?
+cat "$tmp/blocks"
 if [ "$status" -ne 0 ]; then
   echo "=== traces (tovamo-run exited with $status)"
   cat "$tmp/traces"
@@ -52,6 +54,12 @@ cat "$tmp/received"
 
 if [ "$check" = "--check" ] && ! diff -u "$here/expected-target-output.txt" "$tmp/received"; then
   echo "run-examples: the example window did not receive what the scripts type and click" >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+# The log blocks are the engine's, the same on every platform (the Windows tier checks
+# the same file).
+if [ "$check" = "--check" ] && ! diff -u "$here/expected-log.txt" "$tmp/blocks"; then
+  echo "run-examples: tovamo-run's log blocks differ from expected-log.txt" >&2
   [ "$status" -ne 0 ] || status=1
 fi
 exit "$status"

@@ -5,6 +5,10 @@
 #   with-wine.sh --state FILE -- PROGRAM.exe [args...]
 #                                           run the program in that prefix, then stop
 #                                           the prefix's processes
+#   with-wine.sh --state FILE --script -- COMMAND [args...]
+#                                           run a (Linux) command that starts Wine
+#                                           programs itself, with WINEPREFIX set, then
+#                                           stop the prefix's processes
 #   with-wine.sh --state FILE --shutdown    stop the prefix's Wine server, remove it
 # Wine's own diagnostics are silenced (WINEDEBUG=-all) unless WINEDEBUG is set.
 set -u
@@ -15,6 +19,7 @@ while [ $# -gt 0 ]; do
     --state) state=$2; shift 2 ;;
     --boot) action=boot; shift ;;
     --shutdown) action=shutdown; shift ;;
+    --script) action=script; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -56,11 +61,15 @@ case "$action" in
     case "$prefix" in */tovamo-wine.*) rm -rf "$prefix" ;; esac
     rm -f "$state"
     ;;
-  run)
+  run | script)
     [ $# -gt 0 ] || { echo "with-wine.sh: no program given" >&2; exit 2; }
     [ -s "$state" ] || { echo "with-wine.sh: no Wine prefix booted (run the windows.wine-boot test first)" >&2; exit 2; }
     export WINEPREFIX=$(cat "$state")
-    wine "$@"
+    if [ "$action" = run ]; then
+      wine "$@"
+    else
+      "$@"
+    fi
     status=$?
     # Wine's desktop process belongs to the display of the program that started it and
     # would outlive this one; stop the server so that the next test, on another display
