@@ -33,7 +33,14 @@ class Win32Desktop final : public Desktop {
     return win32::SystemMetric(index);
   }
   bool IsKeyDown(std::uint8_t vk) override { return win32::AsyncKeyDown(vk); }
-  void Sleep(std::uint32_t milliseconds) override { win32::SleepMilliseconds(milliseconds); }
+  void Sleep(std::uint32_t milliseconds) override {
+    // In short slices, so that a request to stop (Ctrl+C) ends the wait within a moment.
+    while (milliseconds > 0 && AbortReason() == kNotAborted) {
+      const std::uint32_t slice = std::min<std::uint32_t>(milliseconds, 20);
+      win32::SleepMilliseconds(slice);
+      milliseconds -= slice;
+    }
+  }
 
   std::vector<TopLevelWindow> EnumTopLevelWindows() override {
     std::vector<TopLevelWindow> out;

@@ -12,6 +12,7 @@
 #include "engine/ScriptRun.h"
 #include "sjis/Files.h"
 #include "sjis/Sjis.h"
+#include "sjis/TextFile.h"
 #include "sjis/Trace.h"
 
 namespace {
@@ -47,14 +48,16 @@ void PrintUtf8(std::FILE* stream, const std::string& cp932) {
 int main(int argc, char** argv) {
   sjis::PrepareStandardStreams();
   std::vector<std::string> scripts;
-  // The arguments arrive as CP932, whatever the terminal or code page gave.
+  // The arguments are file names as the programs keep them (UTF-8 of the wide command
+  // line), whatever the ANSI code page.
   for (const std::string& arg : sjis::CommandLineArguments(argc, argv)) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(kHelp, stdout);
       return kAllSucceeded;
     }
     if (arg.size() > 1 && arg[0] == '-') {
-      PrintUtf8(stderr, "tovamo-run: unknown option " + arg + " (see --help)\n");
+      // Arguments are UTF-8 here, as file names are kept.
+      std::fprintf(stderr, "tovamo-run: unknown option %s (see --help)\n", arg.c_str());
       return kUsage;
     }
     scripts.push_back(arg);
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
   for (const std::string& name : scripts) {
     const ScriptRunResult run = RunScriptFileWith(*desktop, name, &matcher);
     if (!run.loaded) {
-      PrintUtf8(stderr, "tovamo-run: cannot load " + name + "\n");
+      PrintUtf8(stderr, "tovamo-run: cannot load " + sjis::FileNameForDisplay(name) + "\n");
       status = kNotLoaded;
       break;
     }

@@ -5,12 +5,12 @@
 #include <windows.h>
 #include <shellapi.h>  // after windows.h, which it needs
 // clang-format on
+#include "sjis/Files.h"
+
 #include <fcntl.h>
 #include <io.h>
 
 #include <memory>
-
-#include "sjis/Files.h"
 
 namespace sjis {
 namespace {
