@@ -1,5 +1,7 @@
 #include "Resource.h"
 
+#include "sjis/Cp932Literals.h"
+
 namespace {
 
 using gui::ControlClass;

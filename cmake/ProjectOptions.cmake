@@ -14,17 +14,6 @@ if(TOVAMO_SANITIZE)
   target_link_options(project_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Texts that the system shows or writes are Shift-JIS bytes at run time, as in the script files;
-# sources stay UTF-8 and the compiler converts the literals.
-add_library(cp932_literals INTERFACE)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(cp932_literals INTERFACE -finput-charset=UTF-8 -fexec-charset=CP932)
-elseif(NOT TOVAMO_FUZZERS)
-  message(FATAL_ERROR "The texts need GCC's CP932 execution character set; clang builds only the fuzz targets")
-endif()
-# (In the fuzz targets' clang build the literals stay UTF-8: clang has no CP932
-# execution character set, and no code path that the fuzzing checks depends on them.)
-
 # GCC 12 warns of overlapping copies that cannot happen when a one-character literal is
 # assigned to a std::string at -O2 and above (its bug 105329); the Windows build is
 # optimised and turns warnings into errors.

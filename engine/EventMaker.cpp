@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "desktop/ImageMatcher.h"
+#include "sjis/Cp932Literals.h"
 #include "sjis/Numbers.h"
 #include "sjis/Sjis.h"
 #include "sjis/TextFile.h"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/EventMaker.h"
+#include "sjis/Cp932Literals.h"
 #include "sjis/Files.h"
 #include "sjis/TextFile.h"
 #include "sjis/Trace.h"

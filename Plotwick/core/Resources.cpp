@@ -1,6 +1,8 @@
 // Dialog templates and texts. Compiled to CP932 like every text the editor shows.
 #include "plotwick/Resources.h"
 
+#include "sjis/Cp932Literals.h"
+
 namespace plotwick {
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "plotwick/StepFile.h"
+#include "sjis/Cp932Literals.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plotwick/StepDialogLogic.h"
+#include "sjis/Cp932Literals.h"
 #include "sjis/Sjis.h"
 
 namespace plotwick {

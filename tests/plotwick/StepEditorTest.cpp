@@ -5,6 +5,7 @@
 #include "PlotwickTestUtil.h"
 #include "plotwick/StepFile.h"
 #include "plotwick/StepListEditor.h"
+#include "sjis/Cp932Literals.h"
 #include "sjis/Trace.h"
 
 namespace plotwick {

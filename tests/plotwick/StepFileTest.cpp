@@ -13,6 +13,7 @@
 #include "PlotwickTestUtil.h"
 #include "plotwick/StepFile.h"
 #include "sjis/Trace.h"
+#include "sjis/Cp932Literals.h"
 
 namespace plotwick {
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plotwick/TestStep.h"
+#include "sjis/Cp932Literals.h"
 
 namespace plotwick {
 namespace {

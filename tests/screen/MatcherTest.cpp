@@ -15,6 +15,7 @@
 #include "desktop/MemoryDesktop.h"
 #include "desktop/TemplateMatcher.h"
 #include "engine/EventMaker.h"
+#include "sjis/Cp932Literals.h"
 #include "sjis/Trace.h"
 
 namespace {

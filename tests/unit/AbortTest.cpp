@@ -7,6 +7,7 @@
 
 #include "EngineTestUtil.h"
 #include "engine/ScriptRun.h"
+#include "sjis/Cp932Literals.h"
 
 namespace {
 

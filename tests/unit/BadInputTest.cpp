@@ -12,6 +12,7 @@
 
 #include "EngineTestUtil.h"
 #include "engine/ScriptRun.h"
+#include "sjis/Cp932Literals.h"
 #include "sjis/Sjis.h"
 #include "sjis/TextFile.h"
 #include "sjis/Trace.h"

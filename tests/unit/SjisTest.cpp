@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sjis/Cp932Literals.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"
 

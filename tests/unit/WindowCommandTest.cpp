@@ -4,6 +4,7 @@
 
 #include "EngineTestUtil.h"
 #include "sjis/Trace.h"
+#include "sjis/Cp932Literals.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sjis/Cp932Literals.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"
 
