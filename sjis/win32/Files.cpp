@@ -12,25 +12,10 @@
 
 #include <memory>
 
+#include "sjis/WideFileName.h"
+
 namespace sjis {
 namespace {
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(const wchar_t* text) {
-  const int length = static_cast<int>(std::wcslen(text));
-  if (length == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 struct FindCloser {
   void operator()(HANDLE h) const { FindClose(h); }
@@ -38,9 +23,26 @@ struct FindCloser {
 
 }  // namespace
 
+std::wstring WideFileName(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string FileNameFromWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
 std::vector<std::string> FolderEntries(std::string_view folder) {
   std::vector<std::string> names;
-  std::wstring pattern = Wide(folder);
+  std::wstring pattern = WideFileName(folder);
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW data;
@@ -49,7 +51,7 @@ std::vector<std::string> FolderEntries(std::string_view folder) {
   std::unique_ptr<void, FindCloser> find(first);
   do {
     const std::wstring_view name = data.cFileName;
-    if (name != L"." && name != L"..") names.push_back(Narrow(data.cFileName));
+    if (name != L"." && name != L"..") names.push_back(FileNameFromWide(data.cFileName));
   } while (FindNextFileW(first, &data));
   return names;
 }
@@ -61,7 +63,7 @@ std::vector<std::string> CommandLineArguments(int, char**) {
   int count = 0;
   std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
   if (!argv) return args;
-  for (int i = 1; i < count; ++i) args.push_back(Narrow(argv.get()[i]));
+  for (int i = 1; i < count; ++i) args.push_back(FileNameFromWide(argv.get()[i]));
   return args;
 }
 

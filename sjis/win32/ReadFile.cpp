@@ -8,6 +8,7 @@
 
 #include "sjis/Sjis.h"
 #include "sjis/TextFile.h"
+#include "sjis/WideFileName.h"
 
 namespace sjis {
 namespace {
@@ -21,18 +22,10 @@ bool Fail(FileError* error, FileError why) {
   return false;
 }
 
-std::wstring WideName(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
 }  // namespace
 
 bool ReadFileBytes(const std::string& fileName, std::size_t maxBytes, std::string& out, FileError* error) {
-  const std::wstring name = WideName(fileName);
+  const std::wstring name = WideFileName(fileName);
   if (name.empty()) return Fail(error, FileError::Open);
   // FILE_FLAG_BACKUP_SEMANTICS lets a folder open, so that it is told apart from a
   // missing file. Opening never waits: a device or pipe is refused below unread.

@@ -6,18 +6,10 @@
 #include <utility>
 
 #include "sjis/Sjis.h"
+#include "sjis/WideFileName.h"
 
 namespace plotwick {
 namespace {
-
-// The step file's name as kept (UTF-8 on Windows), in the UTF-16 of the wide API.
-std::wstring WideFileName(const std::string& name) {
-  if (name.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(std::max(n, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), out.data(), n);
-  return out;
-}
 
 // The system's text for an error, without the line end it comes with.
 std::string ErrorText(DWORD error) {
@@ -48,7 +40,7 @@ struct ReplacementFile::Impl {
 };
 
 ReplacementFile::ReplacementFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
-  impl_->target = WideFileName(path);
+  impl_->target = sjis::WideFileName(path);
 }
 
 ReplacementFile::~ReplacementFile() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "sjis/WideFileName.h"
+
 namespace gui::win {
 
 // CP932 bytes <-> the controls' UTF-16.
@@ -16,8 +18,8 @@ std::string Narrow(std::wstring_view text);
 
 // File names as the programs keep them (the file system's own: UTF-8 on Windows) to
 // and from the UTF-16 of the wide API.
-std::wstring WideFileName(std::string_view name);
-std::string FileNameFromWide(std::wstring_view name);
+using sjis::FileNameFromWide;
+using sjis::WideFileName;
 
 // The text of a window or of a dialog's control, as CP932.
 std::string WindowText(HWND window);
