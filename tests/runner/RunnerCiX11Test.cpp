@@ -214,7 +214,8 @@ TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
   EXPECT_EQ(XPath(junit, "string(//testcase/error/@type)"), sig ? "stopped" : "");
   EXPECT_EQ(XPath(junit, "string(//testsuite/@tests)"), "1");
 
-  for (pid_t p : started) EXPECT_TRUE(xtest::WaitUntil([&] { return !Alive(p); }, 2s)) << "left running: " << p;
+  // Generous: a loaded machine can take a while to deliver the last SIGCHLDs.
+  for (pid_t p : started) EXPECT_TRUE(xtest::WaitUntil([&] { return !Alive(p); }, 10s)) << "left running: " << p;
   // The number may already serve someone else's new server (ours are all gone, as
   // checked above): only a socket file that nobody serves is one left behind.
   EXPECT_FALSE(StaleSocket(socket)) << socket;
