@@ -41,14 +41,14 @@ void ChainedStop(int sig, siginfo_t* info, void* context) {
 
 bool BeforeCommand::Start(const std::string& command, const std::string& display, const std::string& logPath,
                           std::string& error) {
-  SpawnSpec spec;
+  SpawnRequest request;
   // The command's children that it leaves behind become this process's children, so
   // that they are reaped (and their group is seen gone) as soon as they end, whatever
   // the init process does with orphans.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  spec.argv = {"/bin/sh", "-c", command};
-  spec.env = {{"DISPLAY", display}};
-  spec.ownProcessGroup = true;
+  request.argv = {"/bin/sh", "-c", command};
+  request.env = {{"DISPLAY", display}};
+  request.ownProcessGroup = true;
   int log = -1;
   if (!logPath.empty()) {
     log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -56,12 +56,12 @@ bool BeforeCommand::Start(const std::string& command, const std::string& display
       error = "cannot write " + logPath + ": " + std::strerror(errno);
       return false;
     }
-    spec.stdoutFd = log;
-    spec.stderrFd = log;
+    request.stdoutFd = log;
+    request.stderrFd = log;
   } else {
-    spec.stdoutFd = 2;  // standard output is the log blocks' alone
+    request.stdoutFd = 2;  // standard output is the log blocks' alone
   }
-  group_ = Spawn(spec, error);
+  group_ = Spawn(request, error);
   if (log >= 0) close(log);
   return group_ > 0;
 }

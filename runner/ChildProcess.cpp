@@ -16,15 +16,15 @@
 
 namespace runner {
 
-pid_t Spawn(const SpawnSpec& spec, std::string& error) {
-  if (spec.argv.empty()) {
+pid_t Spawn(const SpawnRequest& request, std::string& error) {
+  if (request.argv.empty()) {
     error = "nothing to start";
     return -1;
   }
   // Everything the child needs is built before fork: after it only async-signal-safe
   // calls are allowed.
   std::vector<char*> argv;
-  for (const std::string& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : request.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   int report[2];  // the child writes errno here when exec fails; closed on exec
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -42,7 +42,7 @@ pid_t Spawn(const SpawnSpec& spec, std::string& error) {
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(127);  // the runner died before the line above
-    if (spec.ownProcessGroup) setpgid(0, 0);
+    if (request.ownProcessGroup) setpgid(0, 0);
     // Signals the runner ignores or blocks must not stay so in what it starts.
     sigset_t none;
     sigemptyset(&none);
@@ -52,11 +52,11 @@ pid_t Spawn(const SpawnSpec& spec, std::string& error) {
     signal(SIGPIPE, SIG_DFL);
     const int null = open("/dev/null", O_RDONLY);
     if (null >= 0) dup2(null, 0);
-    if (spec.stdoutFd >= 0) dup2(spec.stdoutFd, 1);
-    if (spec.stderrFd >= 0) dup2(spec.stderrFd, 2);
-    if (spec.passFd >= 0) fcntl(spec.passFd, F_SETFD, 0);
-    for (const auto& [name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) {
+    if (request.stdoutFd >= 0) dup2(request.stdoutFd, 1);
+    if (request.stderrFd >= 0) dup2(request.stderrFd, 2);
+    if (request.passFd >= 0) fcntl(request.passFd, F_SETFD, 0);
+    for (const auto& [name, value] : request.env) setenv(name.c_str(), value.c_str(), 1);
+    if (!request.cwd.empty() && chdir(request.cwd.c_str()) != 0) {
       const int e = errno;
       [[maybe_unused]] const ssize_t n = write(report[1], &e, sizeof e);
       _exit(127);
@@ -68,7 +68,7 @@ pid_t Spawn(const SpawnSpec& spec, std::string& error) {
   }
   close(report[1]);
   // Guards against a kill between fork and setpgid in the child.
-  if (spec.ownProcessGroup) setpgid(pid, pid);
+  if (request.ownProcessGroup) setpgid(pid, pid);
   int childErrno = 0;
   ssize_t got;
   do got = read(report[0], &childErrno, sizeof childErrno);
@@ -77,7 +77,7 @@ pid_t Spawn(const SpawnSpec& spec, std::string& error) {
   if (got == static_cast<ssize_t>(sizeof childErrno)) {
     int status = 0;
     waitpid(pid, &status, 0);
-    error = "cannot run " + spec.argv[0] + ": " + std::strerror(childErrno);
+    error = "cannot run " + request.argv[0] + ": " + std::strerror(childErrno);
     return -1;
   }
   return pid;

@@ -10,7 +10,7 @@
 
 namespace runner {
 
-struct SpawnSpec {
+struct SpawnRequest {
   std::vector<std::string> argv;                         // argv[0] is looked up in $PATH
   std::vector<std::pair<std::string, std::string>> env;  // set in the child
   int stdoutFd = -1;                                     // -1: inherited
@@ -23,7 +23,7 @@ struct SpawnSpec {
 // Starts the child with standard input from /dev/null. The child is sent SIGTERM if
 // the runner dies first (even by SIGKILL), so no server outlives it. -1 with an error
 // when it cannot be started (the program missing included).
-pid_t Spawn(const SpawnSpec& spec, std::string& error);
+pid_t Spawn(const SpawnRequest& request, std::string& error);
 
 // Waits up to timeoutMs for pid to end; true with its wait status when it did.
 bool WaitFor(pid_t pid, int timeoutMs, int& status);

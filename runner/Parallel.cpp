@@ -179,19 +179,19 @@ bool Supervisor::Prepare(std::string& error) {
 void Supervisor::StartUnit(Job& job, std::size_t unit) {
   UnitState& state = state_[unit];
   state.started = true;
-  SpawnSpec spec;
-  spec.argv = {SelfPath(), "--record", state.recordPath, "--number-from", std::to_string(firstNumber_[unit])};
-  if (!options_.report.empty()) spec.argv.insert(spec.argv.end(), {"--report", options_.report});
-  if (options_.screenshotsAlways) spec.argv.insert(spec.argv.end(), {"--screenshots", "always"});
-  spec.argv.insert(spec.argv.end(), {"--", units_[unit].arg});
-  spec.env = {{"DISPLAY", job.display.Name()}};
+  SpawnRequest request;
+  request.argv = {SelfPath(), "--record", state.recordPath, "--number-from", std::to_string(firstNumber_[unit])};
+  if (!options_.report.empty()) request.argv.insert(request.argv.end(), {"--report", options_.report});
+  if (options_.screenshotsAlways) request.argv.insert(request.argv.end(), {"--screenshots", "always"});
+  request.argv.insert(request.argv.end(), {"--", units_[unit].arg});
+  request.env = {{"DISPLAY", job.display.Name()}};
   // Its own group: a Ctrl+C on the terminal reaches only this runner, which passes it on once.
-  spec.ownProcessGroup = true;
+  request.ownProcessGroup = true;
   const int out = open(state.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  spec.stdoutFd = out;
+  request.stdoutFd = out;
   std::string error;
   job.unit = unit;
-  job.worker = out >= 0 ? Spawn(spec, error) : -1;
+  job.worker = out >= 0 ? Spawn(request, error) : -1;
   if (out >= 0) close(out);
   if (job.worker < 0) {
     std::fprintf(stderr, "tovamo-run: %s\n", error.empty() ? "cannot start a job" : error.c_str());

@@ -67,17 +67,17 @@ bool PrivateDisplay::Launch(const ScreenSettings& settings, std::string& error) 
     error = std::string("pipe: ") + std::strerror(errno);
     return false;
   }
-  SpawnSpec spec;
+  SpawnRequest request;
   const std::string screen =
       std::to_string(settings.width) + "x" + std::to_string(settings.height) + "x" + std::to_string(settings.depth);
   // -noreset: otherwise the server rebuilds its keymap whenever its last client leaves.
-  spec.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-noreset", "-nolisten", "tcp"};
-  spec.passFd = fds[1];
+  request.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-noreset", "-nolisten", "tcp"};
+  request.passFd = fds[1];
   // Its start-up chatter (missing fonts, keymap warnings) is not the run's business.
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  spec.stdoutFd = null;
-  spec.stderrFd = null;
-  server_ = Spawn(spec, error);
+  request.stdoutFd = null;
+  request.stderrFd = null;
+  server_ = Spawn(request, error);
   if (null >= 0) close(null);
   close(fds[1]);
   if (server_ < 0) {
@@ -111,7 +111,7 @@ bool PrivateDisplay::WaitServer(std::string& error) {
 bool PrivateDisplay::StartWindowManager(std::string& error) {
   if (server_ <= 0 || name_.empty()) return false;
   if (!settings_.windowManager) return true;
-  SpawnSpec wm;
+  SpawnRequest wm;
   wm.argv = {"openbox", "--sm-disable"};
   wm.env = {{"DISPLAY", name_}};
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
