@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Utf8Sequence.h"
 #include "sjis/Sjis.h"
 
 namespace sjis {
@@ -54,21 +55,6 @@ class Iconv {
  private:
   iconv_t cd_;
 };
-
-std::size_t Utf8SequenceLength(std::string_view s) {
-  const auto c = static_cast<unsigned char>(s[0]);
-  std::size_t n = 1;
-  if (c >= 0xF0)
-    n = 4;
-  else if (c >= 0xE0)
-    n = 3;
-  else if (c >= 0xC0)
-    n = 2;
-  // Never skip past a byte that cannot continue the sequence.
-  for (std::size_t i = 1; i < n; ++i)
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return i;
-  return n;
-}
 
 // The converter from one encoding to another, opened once per thread: opening one
 // costs far more than converting a line.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Utf8Sequence.h"
 #include "sjis/Sjis.h"
 
 namespace sjis {
@@ -24,22 +25,6 @@ bool Decode(UINT cp, std::string_view text, std::u16string& out) {
   out.resize(static_cast<std::size_t>(n));
   MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, text.data(), inLength, reinterpret_cast<wchar_t*>(out.data()), n);
   return true;
-}
-
-// Length of the UTF-8 sequence at the start of s, never past a byte that cannot
-// continue it (so that one broken sequence becomes one "?", as with iconv).
-std::size_t Utf8SequenceLength(std::string_view s) {
-  const auto c = static_cast<unsigned char>(s[0]);
-  std::size_t n = 1;
-  if (c >= 0xF0)
-    n = 4;
-  else if (c >= 0xE0)
-    n = 3;
-  else if (c >= 0xC0)
-    n = 2;
-  for (std::size_t i = 1; i < n; ++i)
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return i;
-  return n;
 }
 
 // Decodes text, turning each sequence that does not decode into "?": whole text first,
