@@ -3,12 +3,12 @@
 #   with-wine.sh --state FILE --boot        make a prefix in a temporary folder, boot it
 #                                           once, and write its path into FILE
 #   with-wine.sh --state FILE -- PROGRAM.exe [args...]
-#                                           run the program in that prefix, then stop
-#                                           the prefix's processes
+#                                           run the program in a private copy of that
+#                                           prefix, then stop its processes and remove it
 #   with-wine.sh --state FILE --script -- COMMAND [args...]
 #                                           run a (Linux) command that starts Wine
-#                                           programs itself, with WINEPREFIX set, then
-#                                           stop the prefix's processes
+#                                           programs itself, with WINEPREFIX set to a
+#                                           private copy, then stop and remove it
 #   with-wine.sh --state FILE --shutdown    stop the prefix's Wine server, remove it
 # Wine's own diagnostics are silenced (WINEDEBUG=-all) unless WINEDEBUG is set.
 set -u
@@ -64,18 +64,34 @@ case "$action" in
   run | script)
     [ $# -gt 0 ] || { echo "with-wine.sh: no program given" >&2; exit 2; }
     [ -s "$state" ] || { echo "with-wine.sh: no Wine prefix booted (run the windows.wine-boot test first)" >&2; exit 2; }
-    export WINEPREFIX=$(cat "$state")
+    booted=$(cat "$state")
+    # Every run gets a private copy of the booted prefix, and with it a Wine server,
+    # desktop, pointer and focus of its own: runs on different displays do not wait for
+    # each other. The DLLs (nearly all of the prefix's 700 MB) are hard links, as Wine
+    # only reads them; the registry files are real copies, as the server rewrites them.
+    # Across file systems, where links cannot be made, the copy is whole (into an emptied
+    # folder: copying over a link would write into the booted prefix).
+    prefix=$(mktemp -d "${TMPDIR:-/tmp}/tovamo-wine-run.XXXXXX")
+    copied() {
+      cp -al "$booted/." "$prefix/" 2>/dev/null ||
+        { rm -rf "$prefix" && mkdir "$prefix" && cp -a "$booted/." "$prefix/"; }
+    }
+    if ! copied || ! cp --remove-destination "$booted"/*.reg "$prefix/"; then
+      rm -rf "$prefix"
+      echo "with-wine.sh: cannot copy the Wine prefix $booted" >&2
+      exit 2
+    fi
+    export WINEPREFIX=$prefix
     if [ "$action" = run ]; then
       wine "$@"
     else
       "$@"
     fi
     status=$?
-    # Wine's desktop process belongs to the display of the program that started it and
-    # would outlive this one; stop the server so that the next test, on another display
-    # or none, starts afresh. (The tests of a run take turns: RESOURCE_LOCK wine.)
+    # The copy's server and desktop process would outlive the program.
     wineserver -k 2>/dev/null
     wineserver -w 2>/dev/null
+    rm -rf "$prefix"
     exit "$status"
     ;;
 esac

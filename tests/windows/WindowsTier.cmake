@@ -16,9 +16,6 @@ set(WITH_WINE ${CMAKE_CURRENT_LIST_DIR}/../tools/with-wine.sh)
 set(TOVAMO_WINE_STATE ${CMAKE_BINARY_DIR}/wine-prefix.path)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WITH_WINE} --state ${TOVAMO_WINE_STATE} --)
 set(TOVAMO_TEST_FIXTURES wine)
-# Every test of the tier takes this lock: Wine programs of one prefix share one
-# server, and with it the desktop, the pointer, the keyboard and the focus.
-set(TOVAMO_TEST_LOCK wine)
 
 add_test(NAME windows.wine-boot COMMAND ${WITH_WINE} --state ${TOVAMO_WINE_STATE} --boot)
 add_test(NAME windows.wine-shutdown COMMAND ${WITH_WINE} --state ${TOVAMO_WINE_STATE} --shutdown)

@@ -51,6 +51,13 @@ std::wstring Quote(const std::wstring& arg) {
 
 HANDLE OpenForChild(const std::string& file) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  if (file == "-") {
+    // This test program's own standard error, as an inheritable copy that may be closed.
+    HANDLE copy = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(), &copy, 0, TRUE,
+                    DUPLICATE_SAME_ACCESS);
+    return copy;
+  }
   return CreateFileW(file.empty() ? L"NUL" : Wide(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -73,6 +80,7 @@ std::string ProgramPath(const std::string& exeName) {
 
 struct Child::Impl {
   PROCESS_INFORMATION pi{};
+  DWORD startError = 0;
   HANDLE readPipe = nullptr;
   std::string buffer;
   int status = -1;
@@ -102,8 +110,10 @@ Child::Child(const std::vector<std::string>& argv, const std::string& cwd, const
   si.hStdError = err;
   const std::wstring wcwd = Wide(cwd);
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      wcwd.empty() ? nullptr : wcwd.c_str(), &si, &impl_->pi))
+                      wcwd.empty() ? nullptr : wcwd.c_str(), &si, &impl_->pi)) {
+    impl_->startError = GetLastError();
     impl_->pi = {};
+  }
   CloseHandle(out);
   CloseHandle(err);
 }
@@ -121,6 +131,8 @@ Child::~Child() {
 }
 
 bool Child::Started() const { return impl_->pi.hProcess != nullptr; }
+
+unsigned long Child::StartError() const { return impl_->startError; }
 
 int Child::Wait(std::chrono::milliseconds timeout) {
   if (!Started()) return -1;
@@ -173,31 +185,46 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& cw
   return r;
 }
 
-Probe::Probe(const ProbeOptions& o)
-    : child_([&] {
-        std::vector<std::string> argv = {ProgramPath("winprobe.exe"),
-                                         "--rect",
-                                         std::to_string(o.left) + "," + std::to_string(o.top) + "," +
-                                             std::to_string(o.width) + "," + std::to_string(o.height),
-                                         "--title",
-                                         o.titleUtf8,
-                                         "--show",
-                                         o.show,
-                                         "--timeout",
-                                         "120"};
-        if (o.frame) argv.push_back("--frame");
-        if (!o.fill.empty()) argv.insert(argv.end(), {"--fill", o.fill});
-        if (!o.bitmap.empty())
-          argv.insert(argv.end(),
-                      {"--bitmap", o.bitmap + "," + std::to_string(o.bitmapX) + "," + std::to_string(o.bitmapY)});
-        return argv;
-      }()) {
+namespace {
+
+std::vector<std::string> ProbeArguments(const ProbeOptions& o) {
+  std::vector<std::string> argv = {ProgramPath("winprobe.exe"),
+                                   "--rect",
+                                   std::to_string(o.left) + "," + std::to_string(o.top) + "," +
+                                       std::to_string(o.width) + "," + std::to_string(o.height),
+                                   "--title",
+                                   o.titleUtf8,
+                                   "--show",
+                                   o.show,
+                                   "--timeout",
+                                   "120"};
+  if (o.frame) argv.push_back("--frame");
+  if (!o.fill.empty()) argv.insert(argv.end(), {"--fill", o.fill});
+  if (!o.bitmap.empty())
+    argv.insert(argv.end(), {"--bitmap", o.bitmap + "," + std::to_string(o.bitmapX) + "," + std::to_string(o.bitmapY)});
+  return argv;
+}
+
+}  // namespace
+
+// The probe's own messages go to this program's standard error.
+Probe::Probe(const ProbeOptions& o) : child_(ProbeArguments(o), {}, {}, "-") {
   std::string line;
   while (child_.ReadLine(line, std::chrono::seconds(20))) {
     if (line.rfind("ready ", 0) == 0) {
       ready_ = std::sscanf(line.c_str(), "ready %d %d", &insideLeft_, &insideTop_) == 2;
       break;
     }
+  }
+  // A test that finds no probe says why (its own message is only "Ready() is false").
+  if (!child_.Started()) {
+    std::fprintf(stderr, "winprobe did not start (Windows error %lu)\n", child_.StartError());
+  } else if (!ready_) {
+    const int status = child_.Wait(std::chrono::milliseconds(0));
+    if (status >= 0)
+      std::fprintf(stderr, "winprobe ended with status %d before it was ready\n", status);
+    else
+      std::fprintf(stderr, "winprobe was not ready within 20 s\n");
   }
 }
 

@@ -16,7 +16,8 @@ std::string ProgramPath(const std::string& exeName);
 
 // A child process. Its standard output is read line by line (ReadLine) or, when
 // outFile is given, written to that file; standard error likewise to errFile (or
-// dropped). Ended when still running at destruction. Arguments and paths are UTF-8.
+// dropped; "-" is this program's own). Ended when still running at destruction. Arguments
+// and paths are UTF-8.
 class Child {
  public:
   Child(const std::vector<std::string>& argv, const std::string& cwd = {}, const std::string& outFile = {},
@@ -26,6 +27,8 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool Started() const;
+  // GetLastError() of a failed start.
+  unsigned long StartError() const;
   // The exit code after the end; -1 when it did not end within the timeout.
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // The next line of the piped output without its line end; false on timeout or end.
