@@ -16,22 +16,31 @@ if [ "$windows" = 1 ]; then
 else
   scripts/setup.sh
 fi
+# Build folders that an older version of this script made with another generator.
+for dir in build-asan build-windows; do
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+done
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$(nproc)"
 if [ "$windows" = 1 ]; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j"$(nproc)"
 fi
+# Twice as many tests as cores at a time: most of the real-desktop tests wait for
+# windows and events more than they compute.
+jobs=$(($(nproc) * 2))
 status=0
 # The asan test preset carries the sanitizers' settings (leak suppressions included).
-ctest --preset asan -j"$(nproc)" "$@" || status=$?
+ctest --preset asan -j"$jobs" "$@" || status=$?
 if [ "$windows" = 1 ]; then
   # A selection may leave nothing to run in one of the builds; without one, both
   # builds must have tests.
   none=error
   [ $# -gt 0 ] && none=ignore
   start=$(date +%s)
-  ctest --preset windows -j"$(nproc)" --no-tests=$none "$@" || status=$?
+  ctest --preset windows -j"$jobs" --no-tests=$none "$@" || status=$?
   echo "Windows tier (under Wine): $(($(date +%s) - start)) s"
 fi
 exit "$status"

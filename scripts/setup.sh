@@ -14,7 +14,7 @@ if [ "${1:-}" = "--windows" ]; then
 fi
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   clang-format                          # the style check of the tests
   libopencv-dev                         # the template matcher's float filter
   libstb-dev                            # the template bitmap decoder

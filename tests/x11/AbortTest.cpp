@@ -12,12 +12,9 @@
 
 namespace {
 
+using x11test::Block;
 using x11test::Child;
 using x11test::TestDisplay;
-
-std::string Block(const std::string& name, const std::string& body) {
-  return "-----" + name + "実行開始-----\n" + body + "-----" + name + "実行完了-----\n";
-}
 
 // True once the runner has begun the line: its trace "COMLIST: [line]" shows twice,
 // after loading and before running it. The run log's line of a WAIT is written right

@@ -13,15 +13,13 @@
 
 namespace {
 
+using x11test::Block;
 using x11test::ChildOptions;
 using x11test::Only;
 using x11test::Probe;
 using x11test::RunResult;
 using x11test::TestDisplay;
 
-std::string Block(const std::string& name, const std::string& body) {
-  return "-----" + name + "実行開始-----\n" + body + "-----" + name + "実行完了-----\n";
-}
 std::string Pos(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
 class Runner : public ::testing::Test {

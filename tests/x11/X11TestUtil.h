@@ -41,6 +41,11 @@ namespace x11test {
 using TempDir = test::ScratchFolder;
 using test::ReadBytes;
 
+// The log block of one script as the runner prints it.
+inline std::string Block(const std::string& name, const std::string& body) {
+  return "-----" + name + "実行開始-----\n" + body + "-----" + name + "実行完了-----\n";
+}
+
 // ---------------------------------------------------------------- processes
 
 struct ChildOptions {
