@@ -195,6 +195,20 @@ void WaitForForeground(HWND window) {
   }
 }
 
+void PumpMessagesFor(DWORD milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -238,15 +252,15 @@ int main() {
     UpdateWindow(window);
     if (g_options.show == SW_SHOWNORMAL) WaitForForeground(window);
   }
-  // Let the window paint before anyone looks at the screen.
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  // Let the window paint, and let Wine take in the X events of its mapping, before
+  // anyone looks at the screen or sends input: one of those events handled later
+  // reports the pointer where it was then, over a test's newer move (seen on a loaded
+  // machine).
+  PumpMessagesFor(250);
   GdiFlush();
   AnnounceReady(window);
 
+  MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

@@ -111,15 +111,17 @@ TEST_F(WineDesktop, PointerLandsOnTheExactPixelAndClicksThere) {
 TEST_F(WineDesktop, RightClickAndDragReachTheProbeWhereThePointerIs) {
   Probe probe(FullScreen(width_, height_));
   ASSERT_TRUE(probe.Ready());
-  // As scripts do, a drag waits for the move to be taken in before it drops (Wine moves
-  // the pointer of a later button event asynchronously).
-  ASSERT_EQ(RunLines({"MOV 300,200", "RCLICK", "MOV 410,250", "DRAG", "WAIT 50", "MOV 470,290", "WAIT 50", "DROP"}), 0);
+  // As scripts do, a drag waits for each move to be taken in before it presses or drops
+  // (Wine moves the pointer of a later button event asynchronously).
+  ASSERT_EQ(RunLines({"MOV 300,200", "RCLICK", "MOV 410,250", "WAIT 50", "DRAG", "WAIT 50", "MOV 470,290", "WAIT 50",
+                      "DROP"}),
+            0);
   const auto buttons = Only(probe.Lines("ButtonUp left"), {"ButtonDown", "ButtonUp"});
   EXPECT_EQ(buttons, (std::vector<std::string>{At("ButtonDown right", 300, 200), At("ButtonUp right", 300, 200),
                                                At("ButtonDown left", 410, 250), At("ButtonUp left", 470, 290)}));
   EXPECT_EQ(log_,
-            "(300,200) へ移動\n右クリック\n(410,250) へ移動\n左ボタン押す\n50ms待つ\n(470,290) へ移動\n50ms待つ\n"
-            "左ボタン離す\n");
+            "(300,200) へ移動\n右クリック\n(410,250) へ移動\n50ms待つ\n左ボタン押す\n50ms待つ\n(470,290) へ移動\n"
+            "50ms待つ\n左ボタン離す\n");
 }
 
 TEST_F(WineDesktop, TypedTextAndNamedKeysArriveAsTheirVirtualKeys) {
