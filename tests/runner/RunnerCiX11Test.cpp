@@ -54,6 +54,19 @@ std::string XPath(const std::string& file, const std::string& path) {
   return Output("xmllint --xpath '" + path + "' " + file);
 }
 
+// /proc/PID/NAME, or "" once the process is gone (reading it then fails with ESRCH,
+// which the standard streams turn into an exception).
+std::string ProcFile(pid_t pid, const char* name) {
+  std::string text;
+  const int fd = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[1024];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return n < 0 ? std::string() : text;
+}
+
 // Every process below pid, found through the parent links in /proc.
 std::vector<pid_t> Descendants(pid_t pid) {
   std::map<pid_t, pid_t> parent;
@@ -61,7 +74,7 @@ std::vector<pid_t> Descendants(pid_t pid) {
     while (const dirent* entry = readdir(proc)) {
       const pid_t p = static_cast<pid_t>(std::atoi(entry->d_name));
       if (p <= 0) continue;
-      const std::string stat = ReadBytes("/proc/" + std::to_string(p) + "/stat");
+      const std::string stat = ProcFile(p, "stat");
       const std::size_t close = stat.rfind(')');
       if (close == std::string::npos) continue;
       char state = 0;
@@ -84,7 +97,7 @@ std::vector<pid_t> Descendants(pid_t pid) {
 
 bool Alive(pid_t pid) {
   // A zombie not yet reaped by its new parent is as good as gone.
-  const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = ProcFile(pid, "stat");
   const std::size_t close = stat.rfind(')');
   return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
 }
@@ -184,7 +197,7 @@ TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
         started = Descendants(run.Pid());
         display = ReadBytes(Path("display.txt"));
         const bool jobRunning = std::any_of(started.begin(), started.end(), [](pid_t p) {
-          return ReadBytes("/proc/" + std::to_string(p) + "/cmdline").find("--record") != std::string::npos;
+          return ProcFile(p, "cmdline").find("--record") != std::string::npos;
         });
         return jobRunning && !display.empty();
       },
