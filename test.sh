@@ -32,15 +32,30 @@ fi
 # windows and events more than they compute.
 jobs=$(($(nproc) * 2))
 status=0
-# The asan test preset carries the sanitizers' settings (leak suppressions included).
-ctest --preset asan -j"$jobs" "$@" || status=$?
-if [ "$windows" = 1 ]; then
-  # A selection may leave nothing to run in one of the builds; without one, both
-  # builds must have tests.
-  none=error
-  [ $# -gt 0 ] && none=ignore
+windows_tier() {
+  local start code=0
   start=$(date +%s)
-  ctest --preset windows -j"$jobs" --no-tests=$none "$@" || status=$?
+  ctest --preset windows -j"$jobs" "$@" || code=$?
   echo "Windows tier (under Wine): $(($(date +%s) - start)) s"
+  return "$code"
+}
+# The asan test preset carries the sanitizers' settings (leak suppressions included).
+if [ $# -eq 0 ] && [ "$windows" = 1 ]; then
+  # The short fuzz runs only compute and the Windows tier mostly waits for Wine, so
+  # they run side by side, after the other Linux tests; the fuzz report comes last.
+  ctest --preset asan -j"$jobs" -LE fuzz || status=$?
+  fuzz_log=$(mktemp)
+  trap 'rm -f "$fuzz_log"' EXIT
+  ctest --preset asan -j"$jobs" -L fuzz >"$fuzz_log" 2>&1 &
+  fuzz_runs=$!
+  windows_tier || status=$?
+  wait "$fuzz_runs" || status=$?
+  cat "$fuzz_log"
+else
+  ctest --preset asan -j"$jobs" "$@" || status=$?
+  if [ "$windows" = 1 ]; then
+    # A selection may leave nothing to run in one of the builds.
+    windows_tier --no-tests=ignore "$@" || status=$?
+  fi
 fi
 exit "$status"

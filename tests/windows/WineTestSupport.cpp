@@ -109,10 +109,16 @@ Child::Child(const std::vector<std::string>& argv, const std::string& cwd, const
   si.hStdOutput = out;
   si.hStdError = err;
   const std::wstring wcwd = Wide(cwd);
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      wcwd.empty() ? nullptr : wcwd.c_str(), &si, &impl_->pi)) {
+  // Wine, busy with the other tests of a run, now and then refuses a start with
+  // ERROR_INTERNAL_ERROR that a moment later succeeds.
+  for (int attempt = 0;; ++attempt) {
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       wcwd.empty() ? nullptr : wcwd.c_str(), &si, &impl_->pi))
+      break;
     impl_->startError = GetLastError();
     impl_->pi = {};
+    if (impl_->startError != ERROR_INTERNAL_ERROR || attempt == 4) break;
+    Sleep(200);
   }
   CloseHandle(out);
   CloseHandle(err);

@@ -52,8 +52,16 @@ Program::Program(const std::string& program, const std::wstring& folder, const s
   startup.hStdError = err;
   std::wstring command = L"\"" + WindowsPath(program) + L"\"";
   if (!arguments.empty()) command += L" " + arguments;
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &process_))
+  // Wine, busy with the other tests of a run, now and then refuses a start with
+  // ERROR_INTERNAL_ERROR that a moment later succeeds.
+  for (int attempt = 0;; ++attempt) {
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
+                       &process_))
+      break;
     process_ = PROCESS_INFORMATION{};
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 4) break;
+    Sleep(200);
+  }
   CloseHandle(out);
   CloseHandle(err);
 }
