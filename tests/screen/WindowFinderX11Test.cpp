@@ -23,13 +23,19 @@ namespace {
 using xtest::TestWindow;
 
 struct Finder : ::testing::Test {
-  xtest::DisplayPtr display{XOpenDisplay(nullptr)};
+  // One connection for all the tests: a new one would get the closed one's client slot
+  // and so its window ids, which the window manager may still hold for the windows
+  // of the test before (it then answered for them, now and then, on a loaded machine).
+  static Display* Shared() {
+    static xtest::DisplayPtr display{XOpenDisplay(nullptr)};
+    return display.get();
+  }
   std::unique_ptr<desktop::Desktop> desk;
   Display* d = nullptr;
 
   void SetUp() override {
-    ASSERT_TRUE(display) << "no X display";
-    d = display.get();
+    d = Shared();
+    ASSERT_TRUE(d) << "no X display";
     std::string error;
     desk = desktop::OpenX11Desktop(error);
     ASSERT_TRUE(desk) << error;
