@@ -21,6 +21,7 @@
 #include "Png.h"
 #include "Progress.h"
 #include "Suite.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -276,18 +277,8 @@ std::string Output(const std::string& command) {
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tovamo-runner-parts-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  std::string dir_;
+  std::string Write(const std::string& name, const std::string& text) { return folder_.Write(name, text); }
+  test::ScratchFolder folder_;
 };
 
 // A suite with every kind of outcome, and texts that need escaping.
@@ -342,8 +333,9 @@ runner::SuiteInfo Suite() {
 TEST_F(Files, JunitIsValidWithTheRightCountsAndTexts) {
   const std::string xml = runner::JunitXml(MixedSuite(), Suite());
   const std::string file = Write("junit.xml", xml);
-  ASSERT_EQ(std::system(("xmllint --noout --schema " JUNIT_XSD " " + file + " 2>" + dir_ + "/lint").c_str()), 0)
-      << Output("cat " + dir_ + "/lint") << xml;
+  const std::string lint = folder_.File("lint");
+  ASSERT_EQ(std::system(("xmllint --noout --schema " JUNIT_XSD " " + file + " 2>" + lint).c_str()), 0)
+      << Output("cat " + lint) << xml;
   // xmllint ends what it prints with a line feed of its own.
   const auto x = [&](const std::string& path) {
     std::string out = Output("xmllint --xpath '" + path + "' " + file);
@@ -486,7 +478,7 @@ TEST_F(Files, PngHoldsThePixelsInRgb) {
       p[1] = static_cast<std::uint8_t>(y * 50);   // green
       p[2] = static_cast<std::uint8_t>(200 + x);  // red
     }
-  const std::string path = dir_ + "/p.png";
+  const std::string path = folder_.File("p.png");
   std::string error;
   ASSERT_TRUE(runner::WritePng(path, image, error)) << error;
 
@@ -500,7 +492,7 @@ TEST_F(Files, PngHoldsThePixelsInRgb) {
   EXPECT_EQ(read.height, 5u);
   EXPECT_EQ(pixels, image.pixels);
 
-  EXPECT_FALSE(runner::WritePng(dir_ + "/no/such/folder.png", image, error));
+  EXPECT_FALSE(runner::WritePng(folder_.File("no/such/folder.png"), image, error));
   EXPECT_FALSE(runner::WritePng(path, desktop::Image{}, error));
 }
 

@@ -17,6 +17,7 @@
 #include "engine/EventMaker.h"
 #include "sjis/Cp932Literals.h"
 #include "sjis/Trace.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -42,19 +43,7 @@ desktop::Image RandomPicture(int width, int height, unsigned seed) {
 // A working folder of its own with an Images folder, as the engine expects.
 class Workdir {
  public:
-  Workdir() {
-    char pattern[] = "/tmp/tovamo-matcher-XXXXXX";
-    path_ = mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::create_directory(path_ / "Images");
-    std::filesystem::current_path(path_);
-  }
-  ~Workdir() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  Workdir(const Workdir&) = delete;
-  Workdir& operator=(const Workdir&) = delete;
+  Workdir() { std::filesystem::create_directory("Images"); }
 
   // Images/<n>.bmp in whatever format OpenCV picks for the extension given.
   static std::string Save(int n, const cv::Mat& image, const std::string& extension = ".bmp") {
@@ -66,8 +55,8 @@ class Workdir {
   }
 
  private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
+  test::ScratchFolder folder_;
+  test::CurrentFolder current_{folder_.Path()};
 };
 
 struct ImageSearch : ::testing::Test {

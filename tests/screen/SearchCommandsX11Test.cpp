@@ -15,6 +15,7 @@
 
 #include "XTestWindows.h"
 #include "sjis/Sjis.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -29,27 +30,20 @@ struct RunResult {
 // A working folder with an Images folder; scripts run there with tovamo-run.
 class Workdir {
  public:
-  Workdir() {
-    char pattern[] = "/tmp/tovamo-search-XXXXXX";
-    path_ = mkdtemp(pattern);
-    std::filesystem::create_directory(path_ + "/Images");
-  }
-  ~Workdir() { std::filesystem::remove_all(path_); }
-  Workdir(const Workdir&) = delete;
-  Workdir& operator=(const Workdir&) = delete;
+  Workdir() { std::filesystem::create_directory(folder_.Path() + "/Images"); }
 
   void SaveImage(int n, const desktop::Image& image) const {
     const cv::Mat view(image.height, image.width, CV_8UC3, const_cast<std::uint8_t*>(image.pixels.data()));
-    ASSERT_TRUE(cv::imwrite(path_ + "/Images/" + std::to_string(n) + ".bmp", view));
+    ASSERT_TRUE(cv::imwrite(folder_.Path() + "/Images/" + std::to_string(n) + ".bmp", view));
   }
   // Runs one script, given in UTF-8 and written in CP932 as script files are.
   RunResult Run(const std::string& name, const std::string& utf8Lines) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << sjis::FromUtf8(utf8Lines);
-    const std::string outFile = path_ + "/.stdout";
+    std::ofstream(folder_.Path() + "/" + name, std::ios::binary) << sjis::FromUtf8(utf8Lines);
+    const std::string outFile = folder_.Path() + "/.stdout";
     RunResult result;
     const pid_t pid = fork();
     if (pid == 0) {
-      if (chdir(path_.c_str()) != 0) _exit(126);
+      if (chdir(folder_.Path().c_str()) != 0) _exit(126);
       const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int null = open("/dev/null", O_WRONLY);
       dup2(out, STDOUT_FILENO);
@@ -65,12 +59,12 @@ class Workdir {
     text << in.rdbuf();
     result.out = text.str();
     std::filesystem::remove(outFile);
-    std::filesystem::remove(path_ + "/" + name);
+    std::filesystem::remove(folder_.Path() + "/" + name);
     return result;
   }
 
  private:
-  std::string path_;
+  test::ScratchFolder folder_;
 };
 
 desktop::Image Noise(int width, int height, unsigned seed) {

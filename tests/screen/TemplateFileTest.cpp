@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/TemplateFile.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -23,25 +24,7 @@ struct Bgr {
   bool operator==(const Bgr&) const = default;
 };
 
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/tovamo-template-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~Scratch() { std::filesystem::remove_all(path_); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string file = (path_ / name).string();
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using Scratch = test::ScratchFolder;
 
 void Put16(std::string& s, unsigned v) {
   s += static_cast<char>(v & 0xFF);
@@ -193,10 +176,10 @@ TEST(TemplateFile, ReadsAPngNamedBmpAndDropsItsAlpha) {
   Scratch dir;
   cv::Mat bgra(4, 6, CV_8UC4);
   cv::RNG(3).fill(bgra, cv::RNG::UNIFORM, 0, 256);
-  ASSERT_TRUE(cv::imwrite(dir.Path("1.png"), bgra));
-  std::filesystem::rename(dir.Path("1.png"), dir.Path("1.bmp"));
+  ASSERT_TRUE(cv::imwrite(dir.File("1.png"), bgra));
+  std::filesystem::rename(dir.File("1.png"), dir.File("1.bmp"));
   Image image;
-  ASSERT_TRUE(desktop::match::ReadTemplateFile(dir.Path("1.bmp"), image));
+  ASSERT_TRUE(desktop::match::ReadTemplateFile(dir.File("1.bmp"), image));
   ASSERT_EQ(image.width, 6);
   ASSERT_EQ(image.height, 4);
   for (int y = 0; y < 4; ++y)
@@ -250,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TemplateFile, MissingFileGivesFalse) {
   Scratch dir;
   Image image;
-  EXPECT_FALSE(desktop::match::ReadTemplateFile(dir.Path("none.bmp"), image));
-  EXPECT_FALSE(desktop::match::ReadTemplateFile(dir.Path(""), image));  // a folder
+  EXPECT_FALSE(desktop::match::ReadTemplateFile(dir.File("none.bmp"), image));
+  EXPECT_FALSE(desktop::match::ReadTemplateFile(dir.File(""), image));  // a folder
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "desktop/MemoryDesktop.h"
 #include "gui/GuiCommon.h"
 #include "sjis/Sjis.h"
+#include "support/ScratchFolder.h"
 
 // Test sources stay UTF-8 (Qt's headers do not compile to CP932); the program's texts
 // are CP932, so expected texts go through here.
@@ -28,28 +29,14 @@ inline std::string U(const std::string& cp932) { return sjis::ToUtf8(cp932); }
 // is for the program: scripts are opened by bare name.
 class WorkFolder {
  public:
-  WorkFolder() : previous_(std::filesystem::current_path()) {
-    char pattern[] = "/tmp/tovamo-ui-XXXXXX";
-    path_ = mkdtemp(pattern);
-    std::filesystem::current_path(path_);
-  }
-  ~WorkFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-
   // Writes a file; its text is given in UTF-8 and stored as CP932.
-  void Write(const std::string& name, const std::string& utf8) const {
-    std::ofstream(path_ / name, std::ios::binary) << J(utf8);
-  }
-  void Remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
-  std::string Path() const { return path_.string(); }
+  void Write(const std::string& name, const std::string& utf8) const { folder_.WriteText(name, utf8); }
+  void Remove(const std::string& name) const { std::filesystem::remove(folder_.File(name)); }
+  std::string Path() const { return folder_.Path(); }
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
+  test::ScratchFolder folder_;
+  test::CurrentFolder current_{folder_.Path()};
 };
 
 // True while a key or mouse button that the recorded input pressed is still down.

@@ -68,4 +68,22 @@ class ScratchFolder {
   std::string path_;
 };
 
+// The given folder is the current directory while this lives, as a working folder is
+// for the programs: scripts and Images\ are opened by relative names.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~CurrentFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 }  // namespace test
