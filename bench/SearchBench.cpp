@@ -207,7 +207,7 @@ void SaveTemplates(Display* d, const std::string& dir, const std::vector<Templat
                 screen(cv::Rect(placement.at.x, placement.at.y, placement.size, placement.size)));
 }
 
-// Part 1: the searches inside this process. The naive one runs first, before the
+// First, the searches inside this process. The naive one runs first, before the
 // matcher tunes the process's memory. False when the desktop cannot be opened.
 bool MeasureInProcess(Display* d, const std::string& dir, const std::vector<TemplatePlacement>& placements, int runs) {
   std::vector<Split> naive, ours;
@@ -251,7 +251,7 @@ bool MeasureInProcess(Display* d, const std::string& dir, const std::vector<Temp
   return true;
 }
 
-// Part 2: whole commands, each a fresh process. The drawn screen is hidden before the
+// Then whole commands, each a fresh process. The drawn screen is hidden before the
 // 500 windows open.
 void MeasureCommands(Display* d, const std::string& dir, Window shown, int runs) {
   std::ofstream(dir + "/img.dat") << "IMG_F 64,0,0,9999,9999,90.0\n";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MatcherCorpus.h"
 #include "MatcherOracle.h"
 #include "OpenCvCorrelation.h"
 #include "core/TemplateSearch.h"
@@ -25,114 +26,19 @@ using desktop::match::Placement;
 using desktop::match::SearchOptions;
 using desktop::match::TemplateSearch;
 using matchertest::Crop;
+using matchertest::Gradient;
+using matchertest::Kind;
+using matchertest::kKinds;
+using matchertest::kPerturbs;
+using matchertest::MakeTemplate;
+using matchertest::Noise;
 using matchertest::Paste;
+using matchertest::Perturb;
+using matchertest::Rng;
 using matchertest::SameAsOracle;
+using matchertest::Text;
 
 cv::Mat View(Image& image) { return cv::Mat(image.height, image.width, CV_8UC3, image.pixels.data()); }
-
-// ---------------------------------------------------------------- pictures
-
-using Rng = cv::RNG;
-
-Image Noise(int w, int h, Rng& rng) {
-  Image image;
-  image.Resize(w, h);
-  rng.fill(View(image), cv::RNG::UNIFORM, 0, 256);
-  return image;
-}
-
-Image Blurred(int w, int h, Rng& rng) {
-  Image image = Noise(w, h, rng);
-  cv::GaussianBlur(View(image), View(image), cv::Size(5, 5), 1.5);
-  return image;
-}
-
-Image Gradient(int w, int h, Rng& rng) {
-  Image image;
-  image.Resize(w, h);
-  const double ax = rng.uniform(0.5, 3.0), ay = rng.uniform(0.5, 3.0), base = rng.uniform(0, 60);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      std::uint8_t* p = image.Row(y) + x * 3;
-      p[0] = static_cast<std::uint8_t>(std::min(255.0, base + ax * x + ay * y));
-      p[1] = static_cast<std::uint8_t>(std::min(255.0, base + ay * x));
-      p[2] = static_cast<std::uint8_t>(std::min(255.0, base + 0.5 * ax * y + 20));
-    }
-  return image;
-}
-
-Image Tiled(int w, int h, Rng& rng) {
-  const int tw = rng.uniform(3, 9), th = rng.uniform(3, 9);
-  const Image tile = Noise(tw, th, rng);
-  Image image;
-  image.Resize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) std::copy_n(tile.Row(y % th) + (x % tw) * 3, 3, image.Row(y) + x * 3);
-  return image;
-}
-
-// Flat blocks of a few colours, with dark strokes on them: a window with text.
-Image Text(int w, int h, Rng& rng) {
-  Image image;
-  image.Resize(w, h);
-  View(image).setTo(cv::Scalar(236, 236, 236));
-  for (int i = 0; i < 3; ++i)
-    cv::rectangle(View(image), cv::Rect(rng.uniform(0, w), rng.uniform(0, h), rng.uniform(4, w), rng.uniform(3, h)),
-                  cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256)), cv::FILLED);
-  for (int i = 0; i < 12; ++i) {
-    const cv::Point a(rng.uniform(0, w), rng.uniform(0, h));
-    cv::line(View(image), a, a + cv::Point(rng.uniform(-3, 4), rng.uniform(-3, 4)), cv::Scalar(20, 20, 20));
-  }
-  return image;
-}
-
-Image Flat(int w, int h, Rng& rng) {
-  Image image;
-  image.Resize(w, h);
-  View(image).setTo(cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256)));
-  cv::rectangle(View(image), cv::Rect(rng.uniform(0, w), rng.uniform(0, h), rng.uniform(2, w), rng.uniform(2, h)),
-                cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256)), cv::FILLED);
-  return image;
-}
-
-struct Kind {
-  const char* name;
-  Image (*make)(int, int, Rng&);
-};
-constexpr Kind kKinds[] = {{"noise", Noise}, {"blurred", Blurred}, {"gradient", Gradient},
-                           {"tiled", Tiled}, {"text", Text},       {"flat", Flat}};
-
-// What is searched for: a crop of the picture, as it is or perturbed, or something else.
-enum class Perturb { Exact, OneByte, Noisy, Darker, Other, FlatColour };
-constexpr Perturb kPerturbs[] = {Perturb::Exact,  Perturb::OneByte, Perturb::Noisy,
-                                 Perturb::Darker, Perturb::Other,   Perturb::FlatColour};
-
-Image MakeTemplate(const Image& picture, Perturb how, Rng& rng) {
-  const int w = rng.uniform(1, std::min(9, picture.width) + 1), h = rng.uniform(1, std::min(9, picture.height) + 1);
-  Image t = Crop(picture, rng.uniform(0, picture.width - w + 1), rng.uniform(0, picture.height - h + 1), w, h);
-  switch (how) {
-    case Perturb::Exact:
-      break;
-    case Perturb::OneByte: {
-      std::uint8_t& b = t.pixels[static_cast<std::size_t>(rng.uniform(0, static_cast<int>(t.pixels.size())))];
-      b = static_cast<std::uint8_t>(b < 128 ? b + 1 : b - 1);
-      break;
-    }
-    case Perturb::Noisy:
-      for (std::uint8_t& b : t.pixels) b = static_cast<std::uint8_t>(std::clamp(b + rng.uniform(-6, 7), 0, 255));
-      break;
-    case Perturb::Darker:
-      for (std::uint8_t& b : t.pixels) b = static_cast<std::uint8_t>(b / 2);
-      break;
-    case Perturb::Other:
-      t = Noise(w, h, rng);
-      break;
-    case Perturb::FlatColour:
-      View(t).setTo(cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256)));
-      break;
-  }
-  return t;
-}
 
 bool Find(const Image& picture, const Image& templ, Placement& out, SearchOptions options = {},
           TemplateSearch::Stats* stats = nullptr) {
@@ -151,10 +57,10 @@ TEST(MatcherCorpus, EqualsTheExactOracleAndAgreesWithOpenCvWithoutNearTies) {
   for (int round = 0; round < 60; ++round)
     for (const Kind& kind : kKinds)
       for (const Perturb how : kPerturbs) {
-        Image picture = kind.make(rng.uniform(12, 36), rng.uniform(10, 26), rng);
+        Image picture = kind.make(rng.Uniform(12, 36), rng.Uniform(10, 26), rng);
         const Image templ = MakeTemplate(picture, how, rng);
         // Small bands and several threads: the split must not matter.
-        const SearchOptions options{static_cast<std::size_t>(rng.uniform(1, 4000)), rng.uniform(1, 4)};
+        const SearchOptions options{static_cast<std::size_t>(rng.Uniform(1, 4000)), rng.Uniform(1, 4)};
         Placement found;
         TemplateSearch::Stats stats;
         ASSERT_TRUE(Find(picture, templ, found, options, &stats));
@@ -337,10 +243,10 @@ TEST(MatcherFilter, FindsTheExactAnswerWhateverTheProviderErrsWithinItsBound) {
         desktop::match::CorrelationError{1e-3, 1e-5}}) {
     for (int round = 0; round < 40; ++round) {
       const Kind& kind = kKinds[static_cast<std::size_t>(round) % std::size(kKinds)];
-      const Image picture = kind.make(rng.uniform(16, 36), rng.uniform(12, 26), rng);
+      const Image picture = kind.make(rng.Uniform(16, 36), rng.Uniform(12, 26), rng);
       const Image templ = MakeTemplate(picture, Perturb::Noisy, rng);
       WorstCaseProvider provider(bound);
-      TemplateSearch search(provider, SearchOptions{static_cast<std::size_t>(rng.uniform(1, 3000)), 2});
+      TemplateSearch search(provider, SearchOptions{static_cast<std::size_t>(rng.Uniform(1, 3000)), 2});
       Placement found;
       ASSERT_TRUE(search.Find(ImageView::Of(picture), ImageView::Of(templ), found));
       ASSERT_TRUE(SameAsOracle(picture, templ, found)) << kind.name;
@@ -358,7 +264,7 @@ TEST(MatcherFilter, OpenCvCorrelationStaysInsideItsBound) {
   for (int round = 0; round < 6; ++round) {
     Image picture = round % 2 ? Noise(300, 90, rng) : Text(300, 90, rng);
     if (round >= 2) cv::rectangle(View(picture), cv::Rect(40, 20, 120, 50), cv::Scalar::all(round % 3), cv::FILLED);
-    const Image templ = Crop(picture, rng.uniform(0, 260), rng.uniform(0, 60), 24 + round * 2, 20);
+    const Image templ = Crop(picture, rng.Uniform(0, 260), rng.Uniform(0, 60), 24 + round * 2, 20);
     const ImageView p = ImageView::Of(picture), t = ImageView::Of(templ);
     const int rows = p.height - t.height + 1, cols = p.width - t.width + 1;
     std::vector<float> map(static_cast<std::size_t>(rows) * cols);
