@@ -207,7 +207,7 @@ void SaveTemplates(Display* d, const std::string& dir, const std::vector<Templat
                 screen(cv::Rect(placement.at.x, placement.at.y, placement.size, placement.size)));
 }
 
-// First, the searches inside this process. The naive one runs first, before the
+// First, the searches inside this process. The naive one runs before the
 // matcher tunes the process's memory. False when the desktop cannot be opened.
 bool MeasureInProcess(Display* d, const std::string& dir, const std::vector<TemplatePlacement>& placements, int runs) {
   std::vector<Split> naive, ours;

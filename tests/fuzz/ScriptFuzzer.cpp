@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "desktop/MemoryDesktop.h"
 #include "desktop/TemplateMatcher.h"
 #include "engine/EventMaker.h"
@@ -21,6 +22,8 @@
 #include "sjis/Trace.h"
 
 namespace {
+
+using fuzz::Check;
 
 // A 24-bit bitmap of w x h pixels in a gradient, as the template 1.bmp.
 std::string Bitmap(int w, int h) {
@@ -49,38 +52,21 @@ std::string Bitmap(int w, int h) {
 // The folder the scripts run in: the script file and Images/1.bmp, made once and
 // removed at the end.
 struct Workspace {
-  std::string dir;
-  std::string script;
-  ~Workspace() { std::filesystem::remove_all(dir); }
+  fuzz::ScratchFolder folder{"script"};
+  std::string script = folder.File("fuzz.dat");
   Workspace() {
-    char pattern[] = "/dev/shm/tovamo-fuzz-script-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made || chdir(made) != 0) std::abort();
+    if (chdir(folder.Path().c_str()) != 0) std::abort();
     mkdir("Images", 0700);
     std::ofstream("Images/1.bmp", std::ios::binary) << Bitmap(6, 5);
     std::ofstream("Images/2.bmp", std::ios::binary) << "not a bitmap";
-    dir = made;
-    script = dir + "/fuzz.dat";
-    // The traces are converted as usual but not shown.
-    trace::SetOutput(std::fopen("/dev/null", "w"));
   }
 };
-
-// Reports a property that does not hold as a crash, which keeps the input.
-void Check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "property does not hold: %s\n", what);
-  std::abort();
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Workspace workspace;
-  {
-    std::ofstream file(workspace.script, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  fuzz::WriteInput(workspace.script, data, size);
   desktop::MemoryDesktop desk(40, 30);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 6; ++x)

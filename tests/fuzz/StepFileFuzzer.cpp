@@ -1,53 +1,29 @@
 // Fuzz target: the step-file reader. Besides the sanitizers it checks that a file
 // loaded and saved again loads as the same number of steps, and that what the editor
 // saves it loads back unchanged (load, save and load again give the same steps).
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "plotwick/StepFile.h"
 #include "plotwick/TestStep.h"
-#include "sjis/Trace.h"
 
 namespace {
 
-struct Workspace {
-  std::string dir;
-  std::string input;
-  std::string saved;
-  ~Workspace() { std::filesystem::remove_all(dir); }
-  Workspace() {
-    // tmpfs: the saves sync their files, which a disk would make slow.
-    char pattern[] = "/dev/shm/tovamo-fuzz-steps-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) std::abort();
-    dir = made;
-    input = dir + "/input.dat";
-    saved = dir + "/saved.dat";
-    trace::SetOutput(std::fopen("/dev/null", "w"));
-  }
-};
+using fuzz::Check;
 
-// Reports a property that does not hold as a crash, which keeps the input.
-void Check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "property does not hold: %s\n", what);
-  std::abort();
-}
+// The input file and the saved file, in a folder made once.
+struct Workspace {
+  fuzz::ScratchFolder folder{"steps"};
+  std::string input = folder.File("input.dat");
+  std::string saved = folder.File("saved.dat");
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Workspace workspace;
-  {
-    std::ofstream file(workspace.input, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  fuzz::WriteInput(workspace.input, data, size);
   plotwick::StepList loaded;
   Check(plotwick::LoadStepFile(workspace.input, loaded), "a regular file loads");
   Check(plotwick::SaveStepFile(workspace.saved, loaded), "the steps save");
