@@ -11,25 +11,16 @@
 #include <sstream>
 #include <thread>
 
+#include "sjis/WideFileName.h"
+#include "support/WinProcess.h"
+
 namespace winetest {
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
+// UTF-8 and UTF-16 convert as file names do.
+std::wstring Wide(const std::string& utf8) { return sjis::WideFileName(utf8); }
 
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string Utf8(const std::wstring& wide) { return sjis::FileNameFromWide(wide); }
 
 // One argument of a command line, quoted as CommandLineToArgvW reads it back.
 std::wstring Quote(const std::wstring& arg) {
@@ -109,17 +100,7 @@ Child::Child(const std::vector<std::string>& argv, const std::string& cwd, const
   si.hStdOutput = out;
   si.hStdError = err;
   const std::wstring wcwd = Wide(cwd);
-  // Wine, busy with the other tests of a run, now and then refuses a start with
-  // ERROR_INTERNAL_ERROR that a moment later succeeds.
-  for (int attempt = 0;; ++attempt) {
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       wcwd.empty() ? nullptr : wcwd.c_str(), &si, &impl_->pi))
-      break;
-    impl_->startError = GetLastError();
-    impl_->pi = {};
-    if (impl_->startError != ERROR_INTERNAL_ERROR || attempt == 4) break;
-    Sleep(200);
-  }
+  impl_->startError = ::test::StartProcess(commandLine, wcwd.empty() ? nullptr : wcwd.c_str(), si, impl_->pi);
   CloseHandle(out);
   CloseHandle(err);
 }

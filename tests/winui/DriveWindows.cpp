@@ -6,30 +6,18 @@
 #include <thread>
 #include <type_traits>
 
+#include "sjis/Sjis.h"
+#include "sjis/WideFileName.h"
+#include "support/WinProcess.h"
+
 namespace winui::test {
 
-std::wstring W(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
+// UTF-8 and UTF-16 convert as file names do.
+std::wstring W(const std::string& utf8) { return sjis::WideFileName(utf8); }
 
-std::string U8(const std::wstring& text) {
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string U8(const std::wstring& text) { return sjis::FileNameFromWide(text); }
 
-std::string Cp932(const std::string& utf8) {
-  const std::wstring text = W(utf8);
-  const int n = WideCharToMultiByte(932, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(932, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string Cp932(const std::string& utf8) { return sjis::FromUtf8(utf8); }
 
 std::wstring WindowsPath(const std::string& path) {
   std::wstring out = W(path);
@@ -52,16 +40,7 @@ Program::Program(const std::string& program, const std::wstring& folder, const s
   startup.hStdError = err;
   std::wstring command = L"\"" + WindowsPath(program) + L"\"";
   if (!arguments.empty()) command += L" " + arguments;
-  // Wine, busy with the other tests of a run, now and then refuses a start with
-  // ERROR_INTERNAL_ERROR that a moment later succeeds.
-  for (int attempt = 0;; ++attempt) {
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
-                       &process_))
-      break;
-    process_ = PROCESS_INFORMATION{};
-    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 4) break;
-    Sleep(200);
-  }
+  ::test::StartProcess(command, folder.c_str(), startup, process_);
   CloseHandle(out);
   CloseHandle(err);
 }
