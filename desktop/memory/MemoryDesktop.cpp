@@ -102,8 +102,6 @@ void MemoryDesktop::SendMouse(std::uint32_t flags, std::uint32_t dx, std::uint32
   events_.push_back({RecordedEvent::Mouse, flags, dx, dy, false});
 }
 
-void MemoryDesktop::SendKey(std::uint8_t vk, bool up) {
-  events_.push_back({RecordedEvent::Key, vk, 0, 0, up});
-}
+void MemoryDesktop::SendKey(std::uint8_t vk, bool up) { events_.push_back({RecordedEvent::Key, vk, 0, 0, up}); }
 
 }  // namespace desktop

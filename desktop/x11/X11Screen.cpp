@@ -145,8 +145,10 @@ void ConvertToBgr(XImage& image, Image& out, int dx, int dy, const Palette* pale
       std::uint8_t* dst = out.Row(dy + y) + static_cast<std::size_t>(dx) * 3;
       for (int x = 0; x < w; ++x) {
         const unsigned long pixel = XGetPixel(&image, x, y);
-        if (pixel < palette->size()) std::memcpy(dst + x * 3, (*palette)[pixel].data(), 3);
-        else std::memset(dst + x * 3, 0, 3);
+        if (pixel < palette->size())
+          std::memcpy(dst + x * 3, (*palette)[pixel].data(), 3);
+        else
+          std::memset(dst + x * 3, 0, 3);
       }
     }
     return;
@@ -186,9 +188,9 @@ struct X11Screen::Impl {
   int width;
   int height;
   bool shmOffered;
-  bool indexed;  // pixel values are colormap indices, not colour channels
+  bool indexed;                         // pixel values are colormap indices, not colour channels
   std::unique_ptr<ShmSegment> segment;  // kept between captures; grown when too small
-  Palette palette;  // read anew for every capture of an indexed screen
+  Palette palette;                      // read anew for every capture of an indexed screen
 
   explicit Impl(Display* d)
       : display(d),

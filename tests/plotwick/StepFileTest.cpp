@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-
 #include <string>
 #include <vector>
 
 #include "PlotwickTestUtil.h"
 #include "plotwick/StepFile.h"
-#include "sjis/Trace.h"
 #include "sjis/Cp932Literals.h"
+#include "sjis/Trace.h"
 
 namespace plotwick {
 namespace {
@@ -487,8 +486,8 @@ TEST(ReadStep, ANumberThatDoesNotFitIsNotRead) {
   } cases[] = {
       {"MOVE 4294967396,100\n\n\nWAIT 4294968296\n\nWAIT 2147483648\n; \n", 0, 0, 0, 0},
       {"MOVE 100,4294967396\n\n\nWAIT -2147483649\n\nWAIT 99999999999999999999\n; \n", 100, 0, 0, 0},
-      {"MOVE 2147483647,-2147483648\n\n\nWAIT 2147483647\n\nWAIT -2147483648\n; \n", 2147483647,
-       -2147483647 - 1, 2147483647, -2147483647 - 1},
+      {"MOVE 2147483647,-2147483648\n\n\nWAIT 2147483647\n\nWAIT -2147483648\n; \n", 2147483647, -2147483647 - 1,
+       2147483647, -2147483647 - 1},
   };
   for (const auto& c : cases) {
     TestStep step;

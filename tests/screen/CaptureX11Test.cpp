@@ -1,9 +1,8 @@
 // Screen capture on a real X server: a window shows a known pattern at a known place, and
 // the captured pixels are checked one by one. A second server without MIT-SHM takes the
 // plain XGetImage path.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -258,7 +257,8 @@ TEST_F(Capture, AnIndexedScreenIsReadThroughItsColormap) {
     const struct {
       int x, y;
       unsigned short r, g, b;
-    } patches[] = {{20, 30, 0xFFFF, 0x8000, 0x0000}, {200, 100, 0x0000, 0x4000, 0xC000}, {400, 300, 0xFFFF, 0xFFFF, 0xFFFF}};
+    } patches[] = {
+        {20, 30, 0xFFFF, 0x8000, 0x0000}, {200, 100, 0x0000, 0x4000, 0xC000}, {400, 300, 0xFFFF, 0xFFFF, 0xFFFF}};
     std::vector<std::unique_ptr<xtest::TestWindow>> windows;
     for (const auto& patch : patches) {
       XColor color{};

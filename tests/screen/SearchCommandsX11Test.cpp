@@ -1,8 +1,7 @@
 // The search commands end to end: scripts run by tovamo-run against windows and
 // bitmaps that the test puts on a real X screen.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -3,11 +3,10 @@
 #pragma once
 
 // Before Xlib: its macros (None, Bool) would break the test framework's headers.
-#include <gtest/gtest.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "gui/DialogBuilder.h"
 #include "Resource.h"
 #include "TovamoTestUtil.h"
+#include "gui/DialogBuilder.h"
 #include "sjis/Trace.h"
 
 namespace {
@@ -52,62 +52,103 @@ std::string Repeat(const std::string& text, int times) {
 const RunCase kRunCases[] = {
     {"SelectedScriptRunsOnceMinimised",
      {{"a.dat", "CLK\n"}, {"b.dat", "CLK\n"}},
-     false, false, "a.dat", -1, nullptr,
+     false,
+     false,
+     "a.dat",
+     -1,
+     nullptr,
      {"minimised", "line", "normal", kSucceeded},
      Block("a.dat", "クリック\r\n"),
      "a.datを読み込み\n.. 成功\n"},
     {"SelectedScriptRepeatsUntilTheStopKey",
      {{"a.dat", "CLK\n"}},
-     false, true, "a.dat", 3, nullptr,
+     false,
+     true,
+     "a.dat",
+     3,
+     nullptr,
      {"minimised", "line", "line", "line", "line", "normal", kCancelled},
      Repeat(Block("a.dat", "クリック\r\n"), 3) + Block("a.dat", "キャンセルされました\r\n"),
      Repeat("a.datを読み込み\n.. 成功\n", 4)},
     {"SelectedScriptFailingWithEmptyErrorTextReleasesTheButton",
      {{"a.dat", "DRAG\nBOGUS\nCLK\n"}},
-     false, true, "a.dat", -1, nullptr,
+     false,
+     true,
+     "a.dat",
+     -1,
+     nullptr,
      {"minimised", "line", "line", "normal", "message: エラーが発生しました: "},
      Block("a.dat", "左ボタン押す\r\nエラーが発生しました: "),
      "a.datを読み込み\n.. 成功\n"},
     {"HeldKeyOfASuccessfulRunIsReleasedBeforeTheMessage",
      {{"a.dat", "OPE_ON CTRL\n"}},
-     false, false, "a.dat", -1, nullptr,
+     false,
+     false,
+     "a.dat",
+     -1,
+     nullptr,
      {"minimised", "line", "normal", kSucceeded},
      Block("a.dat", "コマンドON: CTRL\r\n"),
      "a.datを読み込み\n.. 成功\n"},
     {"DeletedScriptRunsNothingAndSaysNothing",
      {{"a.dat", "CLK\n"}},
-     false, false, "a.dat", -1, "a.dat",
+     false,
+     false,
+     "a.dat",
+     -1,
+     "a.dat",
      {"minimised", "normal"},
      "",
      "a.datを読み込み\n.. 失敗\n"},
     {"InOrderFailingMiddleScriptEndsThePress",
      {{"a.dat", "CLK\n"}, {"b.dat", "OPE_ON ALT\nMOV 1\nCLK\n"}, {"c.dat", "CLK\n"}},
-     true, true, nullptr, -1, nullptr,
+     true,
+     true,
+     nullptr,
+     -1,
+     nullptr,
      {"minimised", "line", "line", "line", "normal", "message: エラーが発生しました: STRING's ARG ERROR : MOV 1"},
-     Block("a.dat", "クリック\r\n") + Block("b.dat", "コマンドON: ALT\r\nエラーが発生しました: STRING's ARG ERROR : MOV 1"),
+     Block("a.dat", "クリック\r\n") +
+         Block("b.dat", "コマンドON: ALT\r\nエラーが発生しました: STRING's ARG ERROR : MOV 1"),
      "a.datを読み込み\n.. 成功\nb.datを読み込み\n.. 成功\n"},
     {"InOrderRepeatsPassesInListOrderUntilTheStopKey",
      {{"2.dat", "CLK\n"}, {"10.dat", "RCLICK\n"}},
-     true, true, nullptr, 5, nullptr,
+     true,
+     true,
+     nullptr,
+     5,
+     nullptr,
      {"minimised", "line", "line", "line", "line", "line", "line", "normal", kCancelled},
      Repeat(Block("10.dat", "右クリック\r\n") + Block("2.dat", "クリック\r\n"), 2) + Block("10.dat", "右クリック\r\n") +
          Block("2.dat", "キャンセルされました\r\n"),
      Repeat("10.datを読み込み\n.. 成功\n2.datを読み込み\n.. 成功\n", 3)},
     {"InOrderWithoutRepeatRunsOnePass",
      {{"a.dat", "CLK\n"}, {"b.dat", "\n\n"}},
-     true, false, nullptr, -1, nullptr,
+     true,
+     false,
+     nullptr,
+     -1,
+     nullptr,
      {"minimised", "line", "normal", kSucceeded},
      Block("a.dat", "クリック\r\n") + Block("b.dat", ""),
      "a.datを読み込み\n.. 成功\nb.datを読み込み\n.. 成功\n"},
     {"InOrderWithAnEmptyListAndRepeatEndsAfterOneEmptyPass",
      {},
-     true, true, nullptr, -1, nullptr,
+     true,
+     true,
+     nullptr,
+     -1,
+     nullptr,
      {"minimised", "normal", kSucceeded},
      "",
      ""},
     {"NothingSelectedOnlySaysSo",
      {{"a.dat", "CLK\n"}},
-     false, true, nullptr, -1, nullptr,
+     false,
+     true,
+     nullptr,
+     -1,
+     nullptr,
      {"message: ファイルが正しく選択されていません＞＜"},
      "",
      ""},
@@ -159,7 +200,7 @@ TEST_F(DialogFixture, AFolderAndFileNamesBeyondAsciiListAndRun) {
   const std::string sub = folder.Path() + "/\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88";  // テスト
   std::filesystem::create_directory(sub);
   std::ofstream(sub + "/\xE6\x97\xA5\xE6\x9C\xAC.dat") << "CLK\n";  // 日本.dat
-  std::ofstream(sub + "/\xC3\xA9.dat") << "RCLICK\n";                 // é.dat
+  std::ofstream(sub + "/\xC3\xA9.dat") << "RCLICK\n";               // é.dat
   std::filesystem::current_path(sub);
   dialog = std::make_unique<CTovamoDlg>(desk, sub);
   dialog->installEventFilter(this);
@@ -189,8 +230,9 @@ TEST_F(DialogFixture, AStopSignalDuringARunLogsTheBlockAndClosesTheWindowWithout
   QTest::mouseClick(gui::FindControl(*dialog, IDC_START), Qt::LeftButton);
 
   EXPECT_EQ(timeline, (std::vector<std::string>{"minimised", "line", "line", "line", "normal"}));
-  EXPECT_EQ(U(dialog->LogText()),
-            Block("a.dat", "コマンドON: CTRL\r\n左ボタン押す\r\n60000ms待つ\r\nエラーが発生しました: Stopped by signal 15"));
+  EXPECT_EQ(
+      U(dialog->LogText()),
+      Block("a.dat", "コマンドON: CTRL\r\n左ボタン押す\r\n60000ms待つ\r\nエラーが発生しました: Stopped by signal 15"));
   EXPECT_FALSE(AnythingHeld(desk.Events()));
   QTRY_VERIFY(!dialog->isVisible());
   EXPECT_EQ(dialog->result(), QDialog::Rejected);

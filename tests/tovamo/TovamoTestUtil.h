@@ -87,9 +87,7 @@ class DialogFixture : public ::testing::Test, public QObject {
       if (AnythingHeld(desk.Events())) entry += " +held";
       timeline.push_back(entry);
     });
-    desk.onPoll = [this] {
-      timeline.push_back(dialog && dialog->isMinimized() ? "line" : "line while shown");
-    };
+    desk.onPoll = [this] { timeline.push_back(dialog && dialog->isMinimized() ? "line" : "line while shown"); };
   }
   void TearDown() override {
     dialog.reset();

@@ -386,8 +386,7 @@ TEST_F(TovamoOnX11, StartRunsTheScriptsIconifiedOnTheDesktopBehindAndReportsBack
   EXPECT_TRUE(WaitUntil([&] { return WmState(D(), main) == 1; }, 20000)) << "not shown again after the run";
 
   Window message = None;
-  ASSERT_TRUE(WaitUntil([&] { return (message = FindWindow(tovamo.Pid(), main)) != None; }, 10000))
-      << "no message box";
+  ASSERT_TRUE(WaitUntil([&] { return (message = FindWindow(tovamo.Pid(), main)) != None; }, 10000)) << "no message box";
   EXPECT_EQ(WindowTitle(D(), message), "Tovamo");
   EXPECT_TRUE(HasState(D(), message, "_NET_WM_STATE_MODAL"));
   EXPECT_EQ(WmState(D(), main), 1);

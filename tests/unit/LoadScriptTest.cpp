@@ -28,21 +28,21 @@ TEST_P(LoadScript, TurnsTheFileIntoCommandLines) {
 const std::string k1500(1500, 'x');
 const std::string k1023(1023, 'y');
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoadScript,
-    ::testing::Values(
-        LoadCase{"BlankLinesSkipped", "CLK\n\n\nWAIT 10\n\n", {"CLK", "WAIT 10"}},
-        LoadCase{"CrLfReadsAsLf", "CLK\r\nWAIT 10\r\n\r\n", {"CLK", "WAIT 10"}},
-        LoadCase{"LoneCrStaysInTheLine", "A\rB\rC", {"A\rB\rC"}},
-        LoadCase{"CrBeforeCrLfKept", "CLK\r\r\n", {"CLK\r"}},
-        LoadCase{"SpacesAndTabsKept", "   \n\tCLK \n", {"   ", "\tCLK "}},
-        LoadCase{"NulEndsTheLine", std::string("AB\0CD\nEF\n", 9), {"AB", "EF"}},
-        LoadCase{"NulAtStartSkipsTheRead", std::string("\0CD\nEF", 6), {"EF"}},
-        LoadCase{"LongLineInPiecesOf1023", k1500 + "\nCLK\n", {k1500.substr(0, 1023), k1500.substr(1023), "CLK"}},
-        LoadCase{"Exactly1023ThenLineFeed", k1023 + "\nCLK", {k1023, "CLK"}},
-        LoadCase{"NoFinalLineFeed", "CLK\nWAIT 5", {"CLK", "WAIT 5"}},
-        LoadCase{"EmptyFile", "", {}}),
-    [](const ::testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LoadScript,
+                         ::testing::Values(LoadCase{"BlankLinesSkipped", "CLK\n\n\nWAIT 10\n\n", {"CLK", "WAIT 10"}},
+                                           LoadCase{"CrLfReadsAsLf", "CLK\r\nWAIT 10\r\n\r\n", {"CLK", "WAIT 10"}},
+                                           LoadCase{"LoneCrStaysInTheLine", "A\rB\rC", {"A\rB\rC"}},
+                                           LoadCase{"CrBeforeCrLfKept", "CLK\r\r\n", {"CLK\r"}},
+                                           LoadCase{"SpacesAndTabsKept", "   \n\tCLK \n", {"   ", "\tCLK "}},
+                                           LoadCase{"NulEndsTheLine", std::string("AB\0CD\nEF\n", 9), {"AB", "EF"}},
+                                           LoadCase{"NulAtStartSkipsTheRead", std::string("\0CD\nEF", 6), {"EF"}},
+                                           LoadCase{"LongLineInPiecesOf1023",
+                                                    k1500 + "\nCLK\n",
+                                                    {k1500.substr(0, 1023), k1500.substr(1023), "CLK"}},
+                                           LoadCase{"Exactly1023ThenLineFeed", k1023 + "\nCLK", {k1023, "CLK"}},
+                                           LoadCase{"NoFinalLineFeed", "CLK\nWAIT 5", {"CLK", "WAIT 5"}},
+                                           LoadCase{"EmptyFile", "", {}}),
+                         [](const ::testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
 
 TEST(LoadScriptFile, MissingFileFailsWithoutTrace) {
   desktop::MemoryDesktop desk;

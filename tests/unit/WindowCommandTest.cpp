@@ -3,8 +3,8 @@
 #include <string>
 
 #include "EngineTestUtil.h"
-#include "sjis/Trace.h"
 #include "sjis/Cp932Literals.h"
+#include "sjis/Trace.h"
 
 namespace {
 
@@ -81,9 +81,9 @@ TEST_P(TitleMatch, ContainsByWholeCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TitleMatch,
-    ::testing::Values(TitleCase{"xabcx", "abc", true}, TitleCase{"ABC", "abc", false},
-                      TitleCase{"a bc", "abc", false}, TitleCase{"ア", "A", false}, TitleCase{"ア", "ア", true},
-                      TitleCase{"", "", true}, TitleCase{"", "x", false},
+    ::testing::Values(TitleCase{"xabcx", "abc", true}, TitleCase{"ABC", "abc", false}, TitleCase{"a bc", "abc", false},
+                      TitleCase{"ア", "A", false}, TitleCase{"ア", "ア", true}, TitleCase{"", "", true},
+                      TitleCase{"", "x", false},
                       TitleCase{std::string(120, 'x') + "needle" + std::string(24, 'y'), "needle", false},
                       TitleCase{std::string(90, 'x') + "needle", "needle", true},
                       TitleCase{std::string(94, 'x') + "needle", "needle", false}));
