@@ -14,8 +14,8 @@
 #include "TovamoIcon.h"
 #include "desktop/DesktopLoader.h"
 #include "desktop/TemplateMatcher.h"
-#include "engine/StopSignals.h"
 #include "gui/GuiCommon.h"
+#include "programs/StopSignals.h"
 #include "sjis/Trace.h"
 
 CTovamoApp theApp;
@@ -49,12 +49,13 @@ int CTovamoApp::Run(int argc, char** argv) {
   desktop::TuneProcessForSearches();
   desktop::TemplateMatcher matcher;
   // Ctrl+C or a kill during a run ends it cleanly: block logged, keys given back.
-  InstallStopSignals(*desktop);
+  const programs::ScopedStopAction abortOnStop(programs::StopStep::kAbortRun,
+                                               [&desktop = *desktop](int signal) { desktop.RequestAbort(signal); });
   QApplication app(argc, argv);
   gui::SetUpApplication(app, gui::ToQString(kProgramName), TovamoIcon());
   InitInstance(*desktop, matcher);
   desktop->ReleaseHeld();
-  return StopSignalExitStatus(*desktop);
+  return programs::StopExitStatus();
 }
 
 void CTovamoApp::InitInstance(desktop::Desktop& desktop, desktop::ImageMatcher& matcher) {

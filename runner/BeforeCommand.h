@@ -6,6 +6,8 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace runner {
 
@@ -16,26 +18,32 @@ class BeforeCommand {
   BeforeCommand(const BeforeCommand&) = delete;
   BeforeCommand& operator=(const BeforeCommand&) = delete;
 
-  // Runs `sh -c command` in a process group of its own with DISPLAY set, output
-  // appended to logPath (empty: the runner's standard error).
-  bool Start(const std::string& command, const std::string& display, const std::string& logPath, std::string& error);
+  // Runs `sh -c command` in a process group of its own with the given environment
+  // (DISPLAY, XAUTHORITY), its output in a new file logPath (empty: the runner's
+  // standard error). What it leaves behind becomes this process's child, so that
+  // EndDescendants finds it.
+  bool Start(const std::string& command, const std::vector<std::pair<std::string, std::string>>& env,
+             const std::string& logPath, std::string& error);
+  // The exit status when the command has already ended with one other than 0 (the
+  // shell's: 128 + N when a signal ended it); 0 while it runs or after a success.
+  int FailedStatus();
   // SIGTERM to the whole group, SIGKILL to what is left after a grace period.
   void Stop();
   // Only the SIGTERM, for stopping several commands at once before Stop waits for each.
   void AskToStop();
-  pid_t Group() const { return group_; }
 
  private:
   pid_t group_ = -1;
+  bool ended_ = false;  // the shell has been reaped
+  int status_ = 0;      // its wait status then
 };
+
+// The line that reports the command of job number job (0: a run without jobs) when it
+// has ended with a failure; empty otherwise.
+std::string BeforeFailure(BeforeCommand& before, int job);
 
 // Where the output of job number job (1-based, 0 for a run without jobs) goes: beside
 // the report, else beside the JUnit file, else standard error (empty).
 std::string BeforeLogPath(const std::string& reportDir, const std::string& junitFile, int job);
-
-// Makes SIGINT and SIGTERM stop the command's group first and then do what they did
-// before (the handler that was installed, or the default action). For runs that keep
-// the scripts in this process; the parallel runner handles signals itself.
-void StopGroupOnSignal(pid_t group);
 
 }  // namespace runner

@@ -118,6 +118,7 @@ std::string HtmlReport(const std::vector<ScriptOutcome>& outcomes, const SuiteIn
   std::string html = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                      EscapeMarkup(suite.name) + " report</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   html += "<h1>" + EscapeMarkup(suite.name) + "</h1>\n<p class=\"summary\">" + summary + "</p>\n";
+  for (const std::string& error : suite.beforeFailures) html += "<p class=\"error\">" + EscapeMarkup(error) + "</p>\n";
   html += "<table class=\"list\">\n<tr><th>#</th><th>script</th><th>status</th><th>time</th></tr>\n";
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     const ScriptOutcome& o = outcomes[i];

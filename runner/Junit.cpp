@@ -35,16 +35,17 @@ std::string DescribeEvidence(const ImageEvidence& e) {
 
 std::string JunitXml(const std::vector<ScriptOutcome>& outcomes, const SuiteInfo& suite) {
   int failures = 0;
-  int errors = 0;
+  int errors = static_cast<int>(suite.beforeFailures.size());
   int skipped = 0;
   for (const ScriptOutcome& o : outcomes) {
     failures += o.status == Status::Failed;
     errors += o.status == Status::Stopped || o.status == Status::NotLoaded;
     skipped += o.status == Status::Skipped;
   }
-  const std::string counts = " tests=\"" + std::to_string(outcomes.size()) + "\" failures=\"" +
-                             std::to_string(failures) + "\" errors=\"" + std::to_string(errors) + "\" skipped=\"" +
-                             std::to_string(skipped) + "\" time=\"" + Seconds(suite.seconds) + "\"";
+  const std::size_t tests = outcomes.size() + suite.beforeFailures.size();
+  const std::string counts = " tests=\"" + std::to_string(tests) + "\" failures=\"" + std::to_string(failures) +
+                             "\" errors=\"" + std::to_string(errors) + "\" skipped=\"" + std::to_string(skipped) +
+                             "\" time=\"" + Seconds(suite.seconds) + "\"";
   const std::string name = EscapeMarkup(suite.name);
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   xml += "<testsuites name=\"" + name + "\"" + counts + ">\n";
@@ -76,6 +77,9 @@ std::string JunitXml(const std::vector<ScriptOutcome>& outcomes, const SuiteInfo
     if (!o.block.empty()) xml += "      <system-out>" + EscapeMarkup(o.block) + "</system-out>\n";
     xml += "    </testcase>\n";
   }
+  for (const std::string& error : suite.beforeFailures)
+    xml += "    <testcase name=\"--before\" classname=\"tovamo-run\" time=\"0.000\">\n      <error message=\"" +
+           EscapeMarkup(error) + "\" type=\"before-failed\"/>\n    </testcase>\n";
   xml += "  </testsuite>\n</testsuites>\n";
   return xml;
 }

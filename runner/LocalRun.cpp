@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <optional>
 
 #include "BeforeCommand.h"
+#include "ChildProcess.h"
+#include "ExitStatus.h"
 #include "Png.h"
 #include "Reports.h"
 #include "desktop/Desktop.h"
@@ -17,7 +20,7 @@
 #include "desktop/TemplateMatcher.h"
 #include "engine/EventMaker.h"
 #include "engine/ScriptRun.h"
-#include "engine/StopSignals.h"
+#include "programs/StopSignals.h"
 #include "sjis/Sjis.h"
 #include "sjis/TextFile.h"
 #include "sjis/Trace.h"
@@ -25,7 +28,7 @@
 namespace runner {
 namespace {
 
-enum Exit { kAllSucceeded = 0, kFailed = 1, kStopped = 2, kNotLoaded = 3, kUsage = 4 };
+constexpr int kLeftoverGraceMs = 3000;
 
 void PrintUtf8(std::FILE* stream, const std::string& cp932) {
   const std::string utf8 = sjis::ToUtf8(cp932);
@@ -188,8 +191,9 @@ int RunInThisProcess(const Options& options, const std::vector<Unit>& units) {
     std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
     return kUsage;
   }
-  // Before the --before command's handler, which passes the signal on to this one.
-  InstallStopSignals(*desktop);
+  std::optional<programs::ScopedStopAction> abortOnStop;
+  abortOnStop.emplace(programs::StopStep::kAbortRun,
+                      [&desktop = *desktop](int signal) { desktop.RequestAbort(signal); });
   const bool worker = !options.record.empty();
   LocalSettings settings;
   settings.reportDir = options.report;
@@ -202,13 +206,15 @@ int RunInThisProcess(const Options& options, const std::vector<Unit>& units) {
   }
 
   BeforeCommand before;
+  std::optional<programs::ScopedStopAction> stopBefore;
   if (!options.before.empty()) {
     const char* display = std::getenv("DISPLAY");
-    if (!before.Start(options.before, display ? display : "", BeforeLogPath(options.report, options.junit, 0), error)) {
+    if (!before.Start(options.before, {{"DISPLAY", display ? display : ""}},
+                      BeforeLogPath(options.report, options.junit, 0), error)) {
       std::fprintf(stderr, "tovamo-run: --before: %s\n", error.c_str());
       return kUsage;
     }
-    StopGroupOnSignal(before.Group());
+    stopBefore.emplace(programs::StopStep::kStopCommands, [&before](int) { before.AskToStop(); });
   }
 
   std::size_t total = 0;
@@ -223,9 +229,18 @@ int RunInThisProcess(const Options& options, const std::vector<Unit>& units) {
   // A stopped or failed script must not leave the user's keys or buttons pressed.
   desktop->ReleaseHeld();
   // Ended from outside: by a signal, or the display was lost (never a failed script's 1).
-  if (const int signalled = StopSignalExitStatus(*desktop)) status = signalled;
+  if (const int signalled = programs::StopExitStatus()) status = signalled;
   if (desktop->AbortReason() == desktop::kDisplayLost) status = kUsage;
+  abortOnStop.reset();
+  if (const std::string failure = BeforeFailure(before, 0); !failure.empty()) {
+    std::fprintf(stderr, "tovamo-run: %s\n", failure.c_str());
+    suite.beforeFailures.push_back(failure);
+    status = std::max<int>(status, kBeforeFailed);
+  }
+  stopBefore.reset();  // before the command's state changes under it
   before.Stop();
+  // What the command started and left running, even outside its group, ends too.
+  if (!options.before.empty()) EndDescendants({}, kLeftoverGraceMs);
 
   suite.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (worker) return status;

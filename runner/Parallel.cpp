@@ -10,58 +10,27 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "BeforeCommand.h"
 #include "ChildProcess.h"
+#include "ExitStatus.h"
 #include "PrivateDisplay.h"
 #include "Progress.h"
 #include "Reports.h"
+#include "RunFolder.h"
 #include "engine/ScriptRun.h"
+#include "programs/StopSignals.h"
 
 namespace runner {
 namespace {
 
-constexpr int kUsage = 4;
 constexpr int kJobStopTimeoutMs = 10000;
-
-int g_signalPipe[2] = {-1, -1};
-struct sigaction g_previous[2];  // SIGINT, SIGTERM
-
-void OnSignal(int sig) {
-  const char byte = static_cast<char>(sig);
-  [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
-}
-
-void CatchSignals() {
-  if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &g_previous[0]);
-  sigaction(SIGTERM, &action, &g_previous[1]);
-}
-
-// After the clean-up: what the signal did before this runner caught it.
-[[noreturn]] void ChainSignal(int sig) {
-  const struct sigaction& previous = g_previous[sig == SIGINT ? 0 : 1];
-  sigaction(sig, &previous, nullptr);
-  const bool handler = (previous.sa_flags & SA_SIGINFO)
-                           ? previous.sa_sigaction != nullptr
-                           : previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
-  if (handler) raise(sig);
-  std::fflush(stdout);
-  std::exit(128 + sig);
-}
-
-int PendingSignal() {
-  char byte = 0;
-  return g_signalPipe[0] >= 0 && read(g_signalPipe[0], &byte, 1) == 1 ? byte : 0;
-}
+constexpr int kLeftoverGraceMs = 3000;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -98,14 +67,11 @@ class Supervisor {
       job->before.Stop();
       job->display.Stop();
     }
-    if (!temp_.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(temp_, ec);
-    }
+    // What the commands started and left running, even outside their groups.
+    if (!options_.before.empty()) EndDescendants({temp_.Remover()}, kLeftoverGraceMs);
   }
 
   int Run();
-  int CaughtSignal() const { return signal_; }
 
  private:
   bool Prepare(std::string& error);
@@ -120,32 +86,35 @@ class Supervisor {
   std::vector<std::unique_ptr<Job>> jobs_;
   std::vector<UnitState> state_;
   std::vector<int> firstNumber_;
-  std::string temp_;
+  RunFolder temp_;
   std::size_t next_ = 0;     // first unit not started
   std::size_t printed_ = 0;  // first unit not printed
   bool stopStarting_ = false;
   int worst_ = 0;
-  int signal_ = 0;
+  int signal_ = 0;  // the stop request this runner received
+  std::string auth_;
   std::unique_ptr<Progress> progress_;
   SuiteInfo suite_;
 };
 
 bool Supervisor::Prepare(std::string& error) {
-  char pattern[] = "/tmp/tovamo-run-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    error = "cannot make a temporary folder";
-    return false;
-  }
-  temp_ = pattern;
+  if (!temp_.Make(error)) return false;
   if (!options_.report.empty() && !MakeFolders(options_.report, error)) return false;
+  // Only those who can read the run's folder may use its displays: the scripts' copies
+  // of the runner, the window managers, the --before commands and this process's checks
+  // that the displays answer (which read XAUTHORITY; set before any thread starts).
+  auth_ = temp_.Path() + "/Xauthority";
+  if (!WriteAuthority(auth_, error)) return false;
+  setenv("XAUTHORITY", auth_.c_str(), 1);
+  programs::InstallStopSignals();
 
   int total = 0;
   state_.resize(units_.size());
   for (std::size_t i = 0; i < units_.size(); ++i) {
     firstNumber_.push_back(options_.numberFrom + total);
     total += static_cast<int>(units_[i].scripts.size());
-    state_[i].outPath = temp_ + "/" + std::to_string(i) + ".out";
-    state_[i].recordPath = temp_ + "/" + std::to_string(i) + ".record";
+    state_[i].outPath = temp_.Path() + "/" + std::to_string(i) + ".out";
+    state_[i].recordPath = temp_.Path() + "/" + std::to_string(i) + ".record";
   }
   progress_ = std::make_unique<Progress>(stderr, total, Progress::IsTerminal(stderr));
 
@@ -156,7 +125,7 @@ bool Supervisor::Prepare(std::string& error) {
   // for all of them before the next.
   for (std::size_t i = 0; i < count; ++i) {
     jobs_.push_back(std::make_unique<Job>());
-    if (!jobs_.back()->display.Launch(screen, error)) return false;
+    if (!jobs_.back()->display.Launch(screen, auth_, error)) return false;
   }
   for (auto& job : jobs_)
     if (!job->display.WaitServer(error)) return false;
@@ -167,8 +136,8 @@ bool Supervisor::Prepare(std::string& error) {
   for (std::size_t i = 0; i < count && !options_.before.empty(); ++i) {
     Job& job = *jobs_[i];
     const int number = options_.jobs > 1 ? static_cast<int>(i) + 1 : 0;
-    if (!job.before.Start(options_.before, job.display.Name(), BeforeLogPath(options_.report, options_.junit, number),
-                          error)) {
+    if (!job.before.Start(options_.before, {{"DISPLAY", job.display.Name()}, {"XAUTHORITY", auth_}},
+                          BeforeLogPath(options_.report, options_.junit, number), error)) {
       error = "--before: " + error;
       return false;
     }
@@ -184,7 +153,7 @@ void Supervisor::StartUnit(Job& job, std::size_t unit) {
   if (!options_.report.empty()) request.argv.insert(request.argv.end(), {"--report", options_.report});
   if (options_.screenshotsAlways) request.argv.insert(request.argv.end(), {"--screenshots", "always"});
   request.argv.insert(request.argv.end(), {"--", units_[unit].arg});
-  request.env = {{"DISPLAY", job.display.Name()}};
+  request.env = {{"DISPLAY", job.display.Name()}, {"XAUTHORITY", auth_}};
   // Its own group: a Ctrl+C on the terminal reaches only this runner, which passes it on once.
   request.ownProcessGroup = true;
   const int out = open(state.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -208,6 +177,24 @@ void Supervisor::Finish(Job& job, int waitStatus) {
   state.done = true;
   state.exitCode = ExitCode(waitStatus);
   DecodeOutcomes(ReadAll(state.recordPath), state.outcomes);
+  // A signal this runner did not receive (the out-of-memory killer, someone's kill) is
+  // the job's failure, not a stop of the run: the run must not look as if it had been
+  // killed itself.
+  const int killedBy = programs::StopSignal() != 0 ? 0
+                       : WIFSIGNALED(waitStatus)   ? WTERMSIG(waitStatus)
+                       : state.exitCode > 128      ? state.exitCode - 128
+                                                   : 0;
+  std::string killed;
+  if (killedBy) {
+    const char* name = sigabbrev_np(killedBy);
+    killed = "killed by signal " + std::to_string(killedBy) + (name ? std::string(" (SIG") + name + ")" : "");
+    state.exitCode = kFailed;
+    // The copy saw the signal and recorded itself as stopped.
+    if (!state.outcomes.empty() && state.outcomes.back().status == Status::Stopped) {
+      state.outcomes.back().status = Status::Failed;
+      state.outcomes.back().error = killed;
+    }
+  }
   std::size_t printedSoFar = 0;
   // The copy printed its blocks as UTF-8, as the records hold them.
   for (const ScriptOutcome& o : state.outcomes) printedSoFar += o.block.size();
@@ -215,9 +202,11 @@ void Supervisor::Finish(Job& job, int waitStatus) {
     ScriptOutcome o;
     o.label = ScriptLabel(unit, unit.scripts[i]);
     if (i == state.outcomes.size() && state.exitCode != 0) {
-      o.status = state.exitCode > 128 ? Status::Stopped : Status::Failed;
-      o.error = state.exitCode > 128 ? "stopped by signal " + std::to_string(state.exitCode - 128)
-                                     : "tovamo-run ended with status " + std::to_string(state.exitCode);
+      const bool stopped = state.exitCode > 128;
+      o.status = stopped ? Status::Stopped : Status::Failed;
+      o.error = !killed.empty() ? killed
+                : stopped       ? "stopped by signal " + std::to_string(state.exitCode - 128)
+                                : "tovamo-run ended with status " + std::to_string(state.exitCode);
       const std::string out = ReadAll(state.outPath);
       // The block so far that the copy printed when it was stopped.
       if (out.size() > printedSoFar) o.block = out.substr(printedSoFar);
@@ -225,6 +214,11 @@ void Supervisor::Finish(Job& job, int waitStatus) {
       o.error = "not run after a failure";
     }
     state.outcomes.push_back(std::move(o));
+  }
+  if (!killed.empty()) {
+    for (const ScriptOutcome& o : state.outcomes)
+      if (o.error == killed)
+        std::fprintf(stderr, "tovamo-run: the job that ran %s was %s\n", o.label.c_str(), killed.c_str());
   }
   for (const ScriptOutcome& o : state.outcomes) progress_->Done(o);
   worst_ = std::max(worst_, state.exitCode);
@@ -270,6 +264,13 @@ int Supervisor::Conclude(double seconds) {
   std::vector<ScriptOutcome> outcomes;
   for (UnitState& s : state_)
     for (ScriptOutcome& o : s.outcomes) outcomes.push_back(std::move(o));
+  for (std::size_t i = 0; i < jobs_.size(); ++i) {
+    const std::string failure = BeforeFailure(jobs_[i]->before, options_.jobs > 1 ? static_cast<int>(i) + 1 : 0);
+    if (failure.empty()) continue;
+    std::fprintf(stderr, "tovamo-run: %s\n", failure.c_str());
+    suite_.beforeFailures.push_back(failure);
+    worst_ = std::max<int>(worst_, kBeforeFailed);
+  }
   suite_.seconds = seconds;
   progress_->Summary(outcomes, seconds);
   std::string error;
@@ -289,7 +290,7 @@ int Supervisor::Run() {
     return kUsage;
   }
   for (;;) {
-    if ((signal_ = PendingSignal()) != 0) {
+    if ((signal_ = programs::StopSignal()) != 0) {
       StopAll(signal_);
       break;
     }
@@ -303,8 +304,7 @@ int Supervisor::Run() {
     PrintReady();
     const bool busy = std::any_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->worker > 0; });
     if (!busy && (stopStarting_ || next_ >= units_.size())) break;
-    pollfd p{g_signalPipe[0], POLLIN, 0};
-    poll(&p, g_signalPipe[0] >= 0 ? 1 : 0, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const int status = Conclude(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return signal_ ? 128 + signal_ : status;
@@ -313,16 +313,8 @@ int Supervisor::Run() {
 }  // namespace
 
 int RunOnPrivateDisplays(const Options& options, const std::vector<Unit>& units) {
-  CatchSignals();
-  int status = 0;
-  int sig = 0;
-  {
-    Supervisor supervisor(options, units);
-    status = supervisor.Run();
-    sig = supervisor.CaughtSignal();
-  }  // displays and commands stopped, temporary files gone
-  if (sig) ChainSignal(sig);
-  return status;
+  Supervisor supervisor(options, units);
+  return supervisor.Run();
 }
 
 }  // namespace runner

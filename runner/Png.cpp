@@ -3,18 +3,35 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
+#include <new>
 #include <vector>
+
+#include "OutputFile.h"
 
 namespace runner {
 namespace {
 
+struct Encoded {
+  std::string bytes;
+  bool full = false;  // memory ran out: no exception may cross libpng's C frames
+};
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Encoded*>(png_get_io_ptr(png));
+  if (out->full) return;
+  try {
+    out->bytes.append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    out->full = true;
+  }
+}
+
+void Flush(png_structp) {}
+
 // libpng reports errors by longjmp; nothing with a destructor may live between the
 // setjmp and the calls that can jump, so this part holds only plain data.
-bool WriteRows(std::FILE* file, int width, int height, png_bytep* rows) {
+bool WriteRows(Encoded* encoded, int width, int height, png_bytep* rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -22,7 +39,7 @@ bool WriteRows(std::FILE* file, int width, int height, png_bytep* rows) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, encoded, Append, Flush);
   // Screens are large and mostly flat: a fast level keeps a full-HD picture well under
   // a second and still small.
   png_set_compression_level(png, 3);
@@ -51,19 +68,14 @@ bool WritePng(const std::string& path, const desktop::Image& image, std::string&
     rows[static_cast<std::size_t>(y)] =
         rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 3;
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  // Encoded in memory and then written as a new file: a planted link or FIFO of the
+  // picture's name is replaced, never followed.
+  Encoded encoded;
+  if (!WriteRows(&encoded, image.width, image.height, rows.data()) || encoded.full) {
+    error = "cannot encode the picture " + path;
     return false;
   }
-  const bool written = WriteRows(file, image.width, image.height, rows.data());
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = "cannot write " + path;
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  return WriteNewFile(path, encoded.bytes, error);
 }
 
 desktop::Image Crop(const desktop::Image& image, int left, int top, int width, int height) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,8 +61,41 @@ bool Poll(int timeoutMs, const auto& condition) {
 
 }  // namespace
 
-bool PrivateDisplay::Launch(const ScreenSettings& settings, std::string& error) {
+bool WriteAuthority(const std::string& path, std::string& error) {
+  unsigned char cookie[16];
+  if (getrandom(cookie, sizeof cookie, 0) != static_cast<ssize_t>(sizeof cookie)) {
+    error = std::string("no random cookie for the display: ") + std::strerror(errno);
+    return false;
+  }
+  // One entry: any address (family "wild") and any display number, the cookie.
+  std::string entry;
+  const auto counted = [&entry](const std::string& bytes) {
+    entry += static_cast<char>(bytes.size() >> 8);
+    entry += static_cast<char>(bytes.size() & 0xff);
+    entry += bytes;
+  };
+  entry += "\xff\xff";
+  counted("");
+  counted("");
+  counted("MIT-MAGIC-COOKIE-1");
+  counted(std::string(reinterpret_cast<const char*>(cookie), sizeof cookie));
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool written = write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+  if (close(fd) != 0 || !written) {
+    error = "cannot write " + path;
+    unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool PrivateDisplay::Launch(const ScreenSettings& settings, const std::string& authFile, std::string& error) {
   settings_ = settings;
+  authFile_ = authFile;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error = std::string("pipe: ") + std::strerror(errno);
@@ -72,6 +106,7 @@ bool PrivateDisplay::Launch(const ScreenSettings& settings, std::string& error) 
       std::to_string(settings.width) + "x" + std::to_string(settings.height) + "x" + std::to_string(settings.depth);
   // -noreset: otherwise the server rebuilds its keymap whenever its last client leaves.
   request.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-noreset", "-nolisten", "tcp"};
+  if (!authFile.empty()) request.argv.insert(request.argv.end(), {"-auth", authFile});
   request.passFd = fds[1];
   // Its start-up chatter (missing fonts, keymap warnings) is not the run's business.
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -114,6 +149,7 @@ bool PrivateDisplay::StartWindowManager(std::string& error) {
   SpawnRequest wm;
   wm.argv = {"openbox", "--sm-disable"};
   wm.env = {{"DISPLAY", name_}};
+  if (!authFile_.empty()) wm.env.emplace_back("XAUTHORITY", authFile_);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   wm.stdoutFd = null;
   wm.stderrFd = null;

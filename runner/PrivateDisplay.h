@@ -26,12 +26,14 @@ class PrivateDisplay {
   // (returns at once), then waiting until it answers, then the window manager (returns
   // at once), then waiting until that maps windows. Each step does nothing after a
   // failed one.
-  bool Launch(const ScreenSettings& settings, std::string& error);
+  // With an authority file, only clients that hold its cookie may connect.
+  bool Launch(const ScreenSettings& settings, const std::string& authFile, std::string& error);
   bool WaitServer(std::string& error);
   bool StartWindowManager(std::string& error);
   bool WaitWindowManager(std::string& error);
-  bool Start(const ScreenSettings& settings, std::string& error) {
-    return Launch(settings, error) && WaitServer(error) && StartWindowManager(error) && WaitWindowManager(error);
+  bool Start(const ScreenSettings& settings, const std::string& authFile, std::string& error) {
+    return Launch(settings, authFile, error) && WaitServer(error) && StartWindowManager(error) &&
+           WaitWindowManager(error);
   }
 
   const std::string& Name() const { return name_; }  // ":N" once ready
@@ -41,10 +43,15 @@ class PrivateDisplay {
 
  private:
   ScreenSettings settings_;
+  std::string authFile_;
   pid_t server_ = -1;
   pid_t windowManager_ = -1;
   int displayFd_ = -1;  // read end of the pipe Xvfb writes its display number to
   std::string name_;
 };
+
+// Writes a new authority file (mode 0600) with a fresh random cookie that serves every
+// display number: the servers read it with -auth, the clients through XAUTHORITY.
+bool WriteAuthority(const std::string& path, std::string& error);
 
 }  // namespace runner

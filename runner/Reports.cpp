@@ -4,33 +4,18 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "HtmlReport.h"
+#include "OutputFile.h"
 
 namespace runner {
 namespace {
 
 bool WriteFile(const std::string& path, const std::string& text, std::string& error) {
-  // Written aside and renamed, so that a reader never sees half a file.
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      error += "cannot write " + path + "\n";
-      std::filesystem::remove(temporary);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    error += "cannot write " + path + ": " + ec.message() + "\n";
-    return false;
-  }
-  return true;
+  std::string why;
+  if (WriteNewFile(path, text, why)) return true;
+  error += why + "\n";
+  return false;
 }
 
 }  // namespace
@@ -64,13 +49,6 @@ bool WriteReports(const std::string& junitFile, const std::string& reportDir,
   if (!junitFile.empty()) ok = WriteFile(junitFile, JunitXml(outcomes, suite), error) && ok;
   if (!reportDir.empty()) ok = WriteFile(reportDir + "/index.html", HtmlReport(outcomes, suite), error) && ok;
   return ok;
-}
-
-std::string AbsolutePath(const std::string& path) {
-  if (path.empty()) return path;
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.lexically_normal().string();
 }
 
 }  // namespace runner

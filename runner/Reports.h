@@ -21,7 +21,4 @@ bool MakeFolders(const std::string& path, std::string& error);
 bool WriteReports(const std::string& junitFile, const std::string& reportDir,
                   const std::vector<ScriptOutcome>& outcomes, const SuiteInfo& suite, std::string& error);
 
-// The path made absolute against the current folder (the run may change folders).
-std::string AbsolutePath(const std::string& path);
-
 }  // namespace runner

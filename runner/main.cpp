@@ -6,6 +6,7 @@
 
 #include "LocalRun.h"
 #include "Options.h"
+#include "OutputFile.h"
 #include "Parallel.h"
 #include "Reports.h"
 #include "Suite.h"

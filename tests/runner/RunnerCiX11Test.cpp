@@ -124,10 +124,12 @@ bool StaleSocket(const std::string& path) {
 // need its process id while it runs.
 class Started {
  public:
-  Started(const std::vector<std::string>& argv, const std::string& folder) {
+  Started(const std::vector<std::string>& argv, const std::string& folder,
+          const std::vector<std::pair<std::string, std::string>>& env = {}) {
     pid_ = fork();
     if (pid_ != 0) return;
     if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     dup2(open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     std::vector<char*> args;
@@ -520,5 +522,273 @@ TEST_F(Ci, ProgressLinesOnATerminalOnly) {
   EXPECT_TRUE(std::regex_search(terminal, std::regex("2 scripts: 1 ok, 1 FAILED in [0-9]+\\.[0-9] s\r?\n")))
       << terminal;
 }
+
+// ---------------------------------------------------------------- the files a run writes
+
+namespace files {
+
+bool RegularFile(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace files
+
+// Traps planted where the runner writes: a link to a file that must stay as it is, and
+// a FIFO that blocks whoever opens it. Every file the runner writes (the JUnit file, the
+// page, a picture, the --before output) is tried with each trap at its own name and at
+// the name its writer once used for the half-written file. The run must end, leave
+// every victim alone and put a whole regular file at each name, and nothing else.
+TEST_F(Ci, PlantedLinksAndFifosAreReplacedNeverFollowed) {
+  const std::vector<std::string> written = {"j.xml", "rep/index.html", "rep/001-screen.png", "rep/before.log"};
+  dir.WriteText("fails.dat", "CHK_WIND no such window anywhere\n");
+  for (const bool linkAtName : {true, false}) {
+    SCOPED_TRACE(linkAtName ? "links at the names, FIFOs beside them" : "FIFOs at the names, links beside them");
+    std::filesystem::remove_all(Path("out"));
+    Folder("out/rep");
+    std::set<std::string> planted;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      const std::string name = Path("out/" + written[i]);
+      const std::string victim = Path("victim" + std::to_string(i));
+      dir.Write("victim" + std::to_string(i), "victim\n");
+      const std::string link = linkAtName ? name : name + ".part";
+      const std::string fifo = linkAtName ? name + ".part" : name;
+      ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+      planted.insert(written[i] + ".part");
+    }
+    // A hang shows as timeout's status 124.
+    const RunResult r = x11test::RunProgram({"timeout", "60", TOVAMO_RUN_PATH, "--junit", "out/j.xml", "--report",
+                                             "out/rep", "--before", "echo before ran", "fails.dat"},
+                                            {dir.Path(), {}, {}}, dir.Path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      SCOPED_TRACE(written[i]);
+      EXPECT_EQ(ReadBytes(Path("victim" + std::to_string(i))), "victim\n");
+      EXPECT_TRUE(files::RegularFile(Path("out/" + written[i])));
+    }
+    EXPECT_TRUE(ValidJunit(Path("out/j.xml")));
+    EXPECT_NE(ReadBytes(Path("out/rep/index.html")).find("fails.dat"), std::string::npos);
+    EXPECT_EQ(ReadPng(Path("out/rep/001-screen.png")).width, 1920);
+    EXPECT_EQ(ReadBytes(Path("out/rep/before.log")), "before ran\n");
+    // Only the files and what was planted beside them: no temporary file is left.
+    EXPECT_EQ(files::Names(Path("out")), (std::set<std::string>{"j.xml", "j.xml.part", "rep"}));
+    EXPECT_EQ(files::Names(Path("out/rep")),
+              (std::set<std::string>{"index.html", "index.html.part", "001-screen.png", "001-screen.png.part",
+                                     "before.log", "before.log.part"}));
+  }
+}
+
+// A name that is a folder cannot be written: the run says so, fails, and leaves no part
+// of the file anywhere.
+TEST_F(Ci, AReportThatCannotBeWrittenLeavesNothingBehind) {
+  dir.WriteText("ok.dat", "WAIT 10\n");
+  Folder("out/j.xml");
+  Folder("out/rep/index.html");
+  const RunResult r = Run({"--junit", "out/j.xml", "--report", "out/rep", "ok.dat"});
+  EXPECT_EQ(r.status, 4) << r.err;
+  EXPECT_NE(r.err.find("cannot write " + Path("out/j.xml")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot write " + Path("out/rep/index.html")), std::string::npos) << r.err;
+  EXPECT_EQ(files::Names(Path("out")), (std::set<std::string>{"j.xml", "rep"}));
+  EXPECT_EQ(files::Names(Path("out/rep")), std::set<std::string>{"index.html"});
+  EXPECT_TRUE(files::Names(Path("out/j.xml")).empty());
+}
+
+// "link/.." is the folder above the link's target, as the shell and the system see it,
+// not the folder the text "link/.." would shorten to.
+TEST_F(Ci, PathsThroughLinksGoToTheSystemAsGiven) {
+  dir.WriteText("ok.dat", "WAIT 10\n");
+  Folder("sub/deeper");
+  ASSERT_EQ(symlink(Path("sub/deeper").c_str(), Path("link").c_str()), 0);
+  const RunResult r = Run({"--junit", "link/../j.xml", "--report", "link/../rep", "ok.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ValidJunit(Path("sub/j.xml")));
+  EXPECT_TRUE(files::RegularFile(Path("sub/rep/index.html")));
+  EXPECT_FALSE(Exists(Path("j.xml")));
+  EXPECT_FALSE(Exists(Path("rep")));
+}
+
+// ---------------------------------------------------------------- the private display's guests
+
+TEST_F(Ci, PrivateDisplayServesOnlyClientsThatHoldItsCookie) {
+  dir.WriteText("w.dat", "WAIT 30000\n");
+  Started run({TOVAMO_RUN_PATH, "--xvfb", "--no-wm", "--before",
+               "echo $DISPLAY > display.txt; echo $XAUTHORITY > auth.txt; exec sleep 600", "w.dat"},
+              dir.Path());
+  std::string display;
+  std::string auth;
+  ASSERT_TRUE(xtest::WaitUntil(
+      [&] {
+        display = ReadBytes(Path("display.txt"));
+        auth = ReadBytes(Path("auth.txt"));
+        return !display.empty() && auth.size() > 1;
+      },
+      20s))
+      << ReadBytes(Path("err.txt"));
+  display.pop_back();
+  auth.pop_back();
+  struct stat st {};
+  ASSERT_EQ(stat(auth.c_str(), &st), 0) << auth;
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(stat(std::filesystem::path(auth).parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+  const auto connects = [&](const std::string& prefix) {
+    return Output(prefix + " xdpyinfo -display " + display + " >/dev/null 2>&1; echo $?") == "0";
+  };
+  EXPECT_TRUE(connects("XAUTHORITY=" + auth)) << "the run's own clients";
+  EXPECT_FALSE(connects("XAUTHORITY=/dev/null")) << "a client without the cookie";
+  EXPECT_FALSE(connects("XAUTHORITY=" + Path("nothing-here"))) << "a client without an authority file";
+  if (getuid() == 0) {
+    // Another local account, pointed at the file it may not read.
+    EXPECT_FALSE(connects("setpriv --reuid=65534 --regid=65534 --clear-groups env XAUTHORITY=" + auth))
+        << "the account nobody";
+  }
+  kill(run.Pid(), SIGTERM);
+  EXPECT_EQ(run.Wait(), 128 + SIGTERM);
+  EXPECT_FALSE(Exists(auth)) << "the cookie outlived the run";
+}
+
+// ---------------------------------------------------------------- what --before leaves
+
+class Leftovers : public Ci, public ::testing::WithParamInterface<bool> {};
+
+// A daemon that left the command's process group and session (setsid), and one that
+// its parent orphaned as well: both end with the run.
+TEST_P(Leftovers, WhatTheBeforeCommandStartedEndsWithTheRunEvenOutsideItsGroup) {
+  dir.WriteText("w.dat", "WAIT 1000\n");
+  std::vector<std::string> args = {
+      "--before",
+      "setsid sleep 600 & echo $! > daemon.pid; setsid sh -c 'sleep 601 & echo $! > orphan.pid' & exec sleep 602",
+      "w.dat"};
+  if (GetParam()) args.insert(args.begin(), {"--xvfb", "--no-wm"});
+  const RunResult r = Run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* file : {"daemon.pid", "orphan.pid"}) {
+    const pid_t pid = std::atoi(ReadBytes(Path(file)).c_str());
+    ASSERT_GT(pid, 0) << file;
+    EXPECT_TRUE(xtest::WaitUntil([&] { return !Alive(pid); }, 5s)) << file << " left running: " << pid;
+    kill(pid, SIGKILL);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Leftovers, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "PrivateDisplay" : "ThisDisplay"; });
+
+// ---------------------------------------------------------------- a --before that fails
+
+class BeforeFails : public Ci, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(BeforeFails, IsReportedEverywhereAndFailsTheRun) {
+  dir.WriteText("a.dat", "WAIT 500\n");
+  dir.WriteText("b.dat", "WAIT 500\n");
+  std::vector<std::string> args = GetParam();
+  args.insert(args.end(), {"--before", "echo going; exit 3", "--junit", "j.xml", "--report", "rep", "a.dat", "b.dat"});
+  const RunResult r = Run(args);
+  EXPECT_EQ(r.status, 5) << r.err;
+  EXPECT_EQ(BlockNames(r.out), (std::vector<std::string>{"a.dat", "b.dat"})) << "the scripts still run";
+  const std::regex line("--before command( of job [0-9])? ended with status 3 before the scripts ended");
+  EXPECT_TRUE(std::regex_search(r.err, line)) << r.err;
+  const std::string junit = Path("j.xml");
+  ASSERT_TRUE(ValidJunit(junit)) << ReadBytes(junit);
+  EXPECT_EQ(XPath(junit, "string(//testcase[@name=\"--before\"]/error/@type)"), "before-failed");
+  EXPECT_TRUE(std::regex_search(XPath(junit, "string(//testcase[@name=\"--before\"]/error/@message)"), line));
+  EXPECT_TRUE(std::regex_search(ReadBytes(Path("rep/index.html")), line));
+
+  // A command that ends well before the scripts is no failure.
+  std::vector<std::string> fine = GetParam();
+  fine.insert(fine.end(), {"--before", "true", "a.dat"});
+  const RunResult ok = Run(fine);
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.err.find("--before command"), std::string::npos) << ok.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BeforeFails,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--xvfb", "--no-wm"},
+                                           std::vector<std::string>{"--jobs", "2", "--no-wm"}),
+                         [](const auto& p) {
+                           return p.param.empty()          ? std::string("ThisDisplay")
+                                  : p.param[0] == "--xvfb" ? std::string("PrivateDisplay")
+                                                           : std::string("TwoJobs");
+                         });
+
+// ---------------------------------------------------------------- a job killed from outside
+
+class KilledJob : public Ci, public ::testing::WithParamInterface<int> {};
+
+// As the out-of-memory killer does: a signal to one job's copy of the runner, not to the
+// runner. That job's script failed; the run goes on and fails as a failed script does.
+TEST_P(KilledJob, IsThatJobsFailureNamedWithItsSignal) {
+  const int sig = GetParam();
+  dir.WriteText("slow.dat", "WAIT 30000\n");
+  dir.WriteText("quick.dat", "WAIT 10\n");
+  Started run(
+      {TOVAMO_RUN_PATH, "--jobs", "2", "--no-wm", "--junit", "j.xml", "--report", "rep", "slow.dat", "quick.dat"},
+      dir.Path());
+  pid_t worker = -1;
+  ASSERT_TRUE(xtest::WaitUntil(
+      [&] {
+        for (pid_t p : Descendants(run.Pid())) {
+          const std::string cmdline = ProcFile(p, "cmdline");
+          if (cmdline.find("--record") != std::string::npos && cmdline.find("slow.dat") != std::string::npos)
+            worker = p;
+        }
+        return worker > 0;
+      },
+      20s));
+  std::this_thread::sleep_for(300ms);  // into its WAIT
+  kill(worker, sig);
+  EXPECT_EQ(run.Wait(), 1) << ReadBytes(Path("err.txt"));
+  const std::string killed = "killed by signal " + std::to_string(sig) + (sig == SIGKILL ? " (SIGKILL)" : " (SIGTERM)");
+  EXPECT_NE(ReadBytes(Path("err.txt")).find("slow.dat was " + killed), std::string::npos) << ReadBytes(Path("err.txt"));
+  const std::string junit = Path("j.xml");
+  ASSERT_TRUE(ValidJunit(junit)) << ReadBytes(junit);
+  EXPECT_EQ(XPath(junit, "string(//testcase[@name=\"slow.dat\"]/failure/@message)"), killed);
+  EXPECT_EQ(XPath(junit, "count(//testcase[@name=\"quick.dat\"]/*[self::failure or self::error or self::skipped])"),
+            "0");
+  EXPECT_NE(ReadBytes(Path("rep/index.html")).find(killed), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledJob, ::testing::Values(SIGKILL, SIGTERM),
+                         [](const auto& p) { return p.param == SIGKILL ? "Sigkill" : "Sigterm"; });
+
+// ---------------------------------------------------------------- temporary files
+
+class TemporaryFolder : public Ci, public ::testing::WithParamInterface<bool> {};
+
+// The run keeps its private files in $TMPDIR and takes them along however it ends, a
+// kill -9 included.
+TEST_P(TemporaryFolder, IsInTmpdirAndGoneAfterTheRunEvenAfterKill9) {
+  const bool killed = GetParam();
+  Folder("tmp");
+  dir.WriteText("w.dat", killed ? "WAIT 30000\n" : "WAIT 500\n");
+  Started run({TOVAMO_RUN_PATH, "--xvfb", "--no-wm", "--before", "exec sleep 600", "w.dat"}, dir.Path(),
+              {{"TMPDIR", Path("tmp")}});
+  ASSERT_TRUE(xtest::WaitUntil([&] { return !files::Names(Path("tmp")).empty(); }, 20s))
+      << "nothing in $TMPDIR: " << ReadBytes(Path("err.txt"));
+  if (killed) {
+    ASSERT_TRUE(xtest::WaitUntil(
+        [&] {
+          const std::vector<pid_t> below = Descendants(run.Pid());
+          return std::any_of(below.begin(), below.end(),
+                             [](pid_t p) { return ProcFile(p, "cmdline").find("--record") != std::string::npos; });
+        },
+        20s));
+    kill(run.Pid(), SIGKILL);
+  }
+  EXPECT_EQ(run.Wait(), killed ? 128 + SIGKILL : 0) << ReadBytes(Path("err.txt"));
+  std::set<std::string> left;
+  EXPECT_TRUE(xtest::WaitUntil([&] { return (left = files::Names(Path("tmp"))).empty(); }, 10s))
+      << "left behind: " << (left.empty() ? "" : *left.begin());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TemporaryFolder, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Kill9" : "NormalEnd"; });
 
 }  // namespace
