@@ -20,13 +20,12 @@ std::string Progress::Line(int done, int total, const ScriptOutcome& o) {
 }
 
 std::string Progress::SummaryLine(const std::vector<ScriptOutcome>& outcomes, double seconds) {
-  int counts[5] = {};
-  for (const ScriptOutcome& o : outcomes) ++counts[static_cast<int>(o.status)];
   std::string line = std::to_string(outcomes.size()) + (outcomes.size() == 1 ? " script: " : " scripts: ");
   bool first = true;
-  for (Status s : {Status::Passed, Status::Failed, Status::Stopped, Status::NotLoaded, Status::Skipped}) {
-    if (!counts[static_cast<int>(s)] && !(s == Status::Passed && outcomes.empty())) continue;
-    line += (first ? "" : ", ") + std::to_string(counts[static_cast<int>(s)]) + " " + StatusWord(s);
+  for (const StatusCount& c : CountByStatus(outcomes)) {
+    // An empty run still says "0 ok" rather than nothing.
+    if (!c.count && !(c.status == Status::Passed && outcomes.empty())) continue;
+    line += (first ? "" : ", ") + std::to_string(c.count) + " " + StatusWord(c.status);
     first = false;
   }
   char text[32];

@@ -411,24 +411,18 @@ TEST_F(Files, HtmlReportParses) {
 TEST(Records, RoundTripKeepsEveryFieldAndStopsAtDamage) {
   std::vector<ScriptOutcome> in = MixedSuite();
   in[0].block += std::string("\0binary\nend\nlabel 3\n", 20);  // looks like record syntax
+  in[1].seconds = 0.1 + 0.2;
+  in[1].image->areaLeft = -5;
+  in[1].image->areaTop = 7;
+  in[1].image->areaRight = 1919;
+  in[1].image->areaBottom = 1079;
+  in[1].image->hit = true;
   std::string text;
   for (const ScriptOutcome& o : in) text += runner::EncodeOutcome(o);
   std::vector<ScriptOutcome> out;
   ASSERT_TRUE(runner::DecodeOutcomes(text, out));
-  ASSERT_EQ(out.size(), in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(out[i].label, in[i].label);
-    EXPECT_EQ(out[i].status, in[i].status);
-    EXPECT_DOUBLE_EQ(out[i].seconds, in[i].seconds);
-    EXPECT_EQ(out[i].block, in[i].block);
-    EXPECT_EQ(out[i].error, in[i].error);
-    EXPECT_EQ(out[i].screenshot, in[i].screenshot);
-    EXPECT_EQ(out[i].image.has_value(), in[i].image.has_value());
-  }
-  EXPECT_EQ(out[1].image->left, 250);
-  EXPECT_DOUBLE_EQ(out[1].image->score, 0.98765);
-  EXPECT_EQ(out[1].image->candidatePng, "002-candidate.png");
+  // Every field back exactly, the image evidence's and awkward numbers included.
+  EXPECT_EQ(out, in);
 
   // A copy killed while writing leaves half a record: the whole ones before it count.
   std::vector<ScriptOutcome> partial;
@@ -436,6 +430,120 @@ TEST(Records, RoundTripKeepsEveryFieldAndStopsAtDamage) {
   EXPECT_FALSE(runner::DecodeOutcomes(cut, partial));
   ASSERT_EQ(partial.size(), 1u);
   EXPECT_EQ(partial[0].block, in[0].block);
+}
+
+// One record as a copy of tovamo-run writes it, by hand: the format is what the parent
+// and its copies agree on, so it is pinned here rather than only round-tripped.
+const std::string kFailedRecord =
+    "label 11\nlogin/a.dat\n"
+    "status 6\nFAILED\n"
+    "seconds 3\n2.5\n"
+    "block 9\nline\nend\n\n"
+    "error 18\nCan't find Image x\n"
+    "screenshot 14\n001-screen.png\n"
+    "screen-width 3\n640\n"
+    "screen-height 3\n480\n"
+    "image 5\nx.bmp\n"
+    "image-template 16\n001-template.png\n"
+    "image-candidate 17\n001-candidate.png\n"
+    "area-left 1\n0\n"
+    "area-top 2\n10\n"
+    "area-right 3\n640\n"
+    "area-bottom 3\n470\n"
+    "left 3\n-12\n"
+    "top 2\n33\n"
+    "width 1\n8\n"
+    "height 1\n9\n"
+    "hit 1\n1\n"
+    "score 4\n0.75\n"
+    "threshold 2\n90\n"
+    "end\n";
+const std::string kSkippedRecord =
+    "label 5\nb.dat\nstatus 7\nskipped\nseconds 1\n0\nblock 0\n\nerror 0\n\nscreenshot 0\n\n"
+    "screen-width 1\n0\nscreen-height 1\n0\nend\n";
+
+TEST(Records, FixedTextDecodesToTheOutcome) {
+  ScriptOutcome failed;
+  failed.label = "login/a.dat";
+  failed.status = Status::Failed;
+  failed.seconds = 2.5;
+  failed.block = "line\nend\n";
+  failed.error = "Can't find Image x";
+  failed.screenshot = "001-screen.png";
+  failed.screenWidth = 640;
+  failed.screenHeight = 480;
+  failed.image = runner::ImageEvidence{.templatePath = "x.bmp",
+                                       .areaLeft = 0,
+                                       .areaTop = 10,
+                                       .areaRight = 640,
+                                       .areaBottom = 470,
+                                       .left = -12,
+                                       .top = 33,
+                                       .width = 8,
+                                       .height = 9,
+                                       .score = 0.75,
+                                       .threshold = 90.0,
+                                       .hit = true,
+                                       .templatePng = "001-template.png",
+                                       .candidatePng = "001-candidate.png"};
+  ScriptOutcome skipped;
+  skipped.label = "b.dat";
+  skipped.status = Status::Skipped;
+
+  std::vector<ScriptOutcome> out;
+  ASSERT_TRUE(runner::DecodeOutcomes(kFailedRecord + kSkippedRecord, out));
+  EXPECT_EQ(out, (std::vector<ScriptOutcome>{failed, skipped}));
+  // And the encoder writes exactly that text.
+  EXPECT_EQ(runner::EncodeOutcome(failed) + runner::EncodeOutcome(skipped), kFailedRecord + kSkippedRecord);
+}
+
+TEST(Records, EveryStatusTravelsAsItsWord) {
+  for (Status s : {Status::Passed, Status::Failed, Status::Stopped, Status::NotLoaded, Status::Skipped}) {
+    ScriptOutcome o;
+    o.status = s;
+    const std::string text = runner::EncodeOutcome(o);
+    const std::string word = runner::StatusWord(s);
+    EXPECT_NE(text.find("status " + std::to_string(word.size()) + "\n" + word + "\n"), std::string::npos) << text;
+    std::vector<ScriptOutcome> out;
+    ASSERT_TRUE(runner::DecodeOutcomes(text, out)) << word;
+    EXPECT_EQ(out.at(0).status, s) << word;
+  }
+}
+
+TEST(Records, DamagedRecordsAreRefused) {
+  std::vector<ScriptOutcome> whole;
+  ASSERT_TRUE(runner::DecodeOutcomes(kSkippedRecord + kFailedRecord, whole));  // each case breaks one thing
+  const auto replaced = [](const std::string& from, const std::string& to) {
+    std::string text = kFailedRecord;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"unknown status word", replaced("status 6\nFAILED\n", "status 6\nPASSED\n")},
+      {"status as a number", replaced("status 6\nFAILED\n", "status 1\n1\n")},
+      {"missing field", replaced("seconds 3\n2.5\n", "")},
+      {"missing image field", replaced("threshold 2\n90\n", "")},
+      {"length too long", replaced("label 11\n", "label 12\n")},
+      {"length too short", replaced("label 11\n", "label 10\n")},
+      {"length past the end", replaced("label 11\n", "label 9999\n")},
+      {"length not a number", replaced("label 11\n", "label x\n")},
+      {"head without length", replaced("label 11\n", "label\n")},
+      {"number with junk", replaced("screen-width 3\n640\n", "screen-width 3\n6x0\n")},
+      {"empty number", replaced("seconds 3\n2.5\n", "seconds 0\n\n")},
+      {"flag not 0 or 1", replaced("hit 1\n1\n", "hit 1\n2\n")},
+      {"no end", kFailedRecord.substr(0, kFailedRecord.size() - 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ScriptOutcome> out;
+    EXPECT_FALSE(runner::DecodeOutcomes(kSkippedRecord + c.text, out));
+    ASSERT_EQ(out.size(), 1u);  // the whole record before the damage counts
+    EXPECT_EQ(out[0].label, "b.dat");
+  }
 }
 
 // ---------------------------------------------------------------- progress
