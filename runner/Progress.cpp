@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "sjis/Sjis.h"
+
 namespace runner {
 
 Progress::Progress(std::FILE* stream, int total, bool enabled) : stream_(stream), enabled_(enabled), total_(total) {}
@@ -11,7 +13,8 @@ bool Progress::IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 
 std::string Progress::Line(int done, int total, const ScriptOutcome& o) {
   char text[64];
   std::snprintf(text, sizeof text, "[%d/%d] ", done, total);
-  std::string line = text + o.label + " \u2026 " + StatusWord(o.status);
+  // A file name may hold escape sequences; the terminal shows them, never obeys them.
+  std::string line = text + sjis::EscapeControls(o.label) + " \u2026 " + StatusWord(o.status);
   if (o.status != Status::Skipped) {
     std::snprintf(text, sizeof text, " (%.1f s)", o.seconds);
     line += text;

@@ -21,6 +21,8 @@
 #include "Png.h"
 #include "Progress.h"
 #include "Suite.h"
+#include "sjis/Sjis.h"
+#include "sjis/Trace.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -572,6 +574,84 @@ TEST(Progress, LinesAndSummary) {
   std::fclose(stream);
   EXPECT_EQ(std::string(text, size), "[1/2] 01-pass.dat \u2026 ok (1.2 s)\n[2/2] 05-after.dat \u2026 skipped\n");
   std::free(text);
+}
+
+// ---------------------------------------------------------------- terminal escapes
+
+// What a script's file name or line may hold, and how the terminal gets it.
+const struct {
+  const char* what;
+  std::string raw;
+  std::string shown;
+} kControlCases[] = {
+    {"clear screen", "\x1b[2J", "\\x1b[2J"},
+    {"bell", "a\ab", "a\\x07b"},
+    {"carriage return", "ok\rFAILED", "ok\\x0dFAILED"},
+    {"NUL", std::string("a\0b", 3), "a\\x00b"},
+    {"DEL", "a\x7f", "a\\x7f"},
+    {"8-bit CSI",
+     "\xc2\x9b"
+     "2J",
+     "\\x9b2J"},
+    {"first and last C1", "\xc2\x80\xc2\x9f", "\\x80\\x9f"},
+    {"no-break space is text",
+     "a\xc2\xa0"
+     "b",
+     "a\xc2\xa0"
+     "b"},
+    {"Japanese name", "\xe3\x83\xad\xe3\x82\xb0\xe3\x82\xa4\xe3\x83\xb3.dat",
+     "\xe3\x83\xad\xe3\x82\xb0\xe3\x82\xa4\xe3\x83\xb3.dat"},
+    {"four-byte character", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+    {"tab and line feed", "a\tb\n", "a\tb\n"},
+    {"backslash", "Images\\3.bmp", "Images\\3.bmp"},
+    {"stray 8-bit CSI byte",
+     "a\x9b"
+     "2J",
+     "a\\x9b2J"},
+    {"cut sequence",
+     "\xe3\x83"
+     "a",
+     "\\xe3\\x83a"},
+    {"overlong lead", "\xc0\x9b", "\\xc0\\x9b"},
+};
+
+TEST(TerminalEscapes, ControlBytesShowEscaped) {
+  for (const auto& c : kControlCases) EXPECT_EQ(sjis::EscapeControls(c.raw), c.shown) << c.what;
+}
+
+TEST(TerminalEscapes, ProgressLineShowsTheNameEscaped) {
+  for (const auto& c : kControlCases) {
+    if (c.raw.find('\n') != std::string::npos) continue;
+    ScriptOutcome o;
+    o.label = "dir/" + c.raw;
+    o.status = Status::Passed;
+    o.seconds = 1.0;
+    EXPECT_EQ(runner::Progress::Line(1, 2, o), "[1/2] dir/" + c.shown + " \u2026 ok (1.0 s)") << c.what;
+  }
+}
+
+// The traces echo the script's name and lines; what reaches the stream is escaped, while
+// a capture keeps the CP932 bytes as they were.
+TEST(TerminalEscapes, TracesShowControlBytesEscaped) {
+  const std::string name = "\x1b[2J\x83\x8d\x83\x4f.dat";  // ESC [ 2 J ログ.dat in CP932
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&text, &size);
+  trace::SetOutput(stream);
+  trace::Printf("COM: [%s]\n", "STR \x07\r\t");
+  {
+    trace::Capture capture;
+    trace::Write(name);
+    EXPECT_EQ(capture.Text(), name);
+  }
+  trace::Write(name + "\n");
+  trace::SetOutput(nullptr);
+  std::fclose(stream);
+  const std::string shown(text, size);
+  std::free(text);
+  EXPECT_NE(shown.find("COM: [STR \\x07\\x0d\t]\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\\x1b[2J\xe3\x83\xad\xe3\x82\xb0.dat\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
 }
 
 // ---------------------------------------------------------------- PNG
