@@ -150,6 +150,87 @@ TEST(Options, UsageErrorsNameTheProblem) {
   }
 }
 
+// The whole error line, one case per kind of mistake: scripts and people read these.
+TEST(Options, UsageErrorTexts) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option --frobnicate (see --help)"},
+      {{"-h=1"}, "unknown option -h=1 (see --help)"},
+      {{"-j"}, "option -j needs a value"},
+      {{"--jobs="}, "option --jobs needs a value"},
+      {{"--help=yes"}, "option --help takes no value"},
+      {{"--no-wm=1"}, "option --no-wm takes no value"},
+      {{"--screen", "9x9x9"}, "--screen wants WIDTHxHEIGHT or WIDTHxHEIGHTxDEPTH, not 9x9x9"},
+      {{"--screenshots=some"}, "--screenshots wants always or failed, not some"},
+      {{"-j", "65"}, "--jobs wants a number from 1 to 64, not 65"},
+      {{"--shard", "3/2"}, "--shard wants I/N with 1 <= I <= N, or auto, not 3/2"},
+      {{"--number-from", "0"}, "--number-from wants a positive number"},
+      {{"--record"}, "option --record needs a value"},
+      // Where the run happens: one display, named or private, and jobs only on private ones.
+      {{"--display", ":3", "--xvfb"}, "--display NAME and --xvfb exclude each other"},
+      {{"--xvfb", "--display=:3"}, "--display NAME and --xvfb exclude each other"},
+      {{"--display", "auto", "--display", ":3"}, "--display NAME and --xvfb exclude each other"},
+      {{"--display", ":3", "--xvfb", "--jobs", "2"}, "--display NAME and --xvfb exclude each other"},
+      {{"--display", ":3", "--jobs", "2"}, "--jobs runs on private displays; it excludes --display NAME"},
+      {{"-j", "2", "--display", ":3"}, "--jobs runs on private displays; it excludes --display NAME"},
+      // The first mistake is the one reported.
+      {{"--jobs", "0", "--bogus"}, "--jobs wants a number from 1 to 64, not 0"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    Options o;
+    std::string error;
+    EXPECT_FALSE(runner::ParseOptions(c.args, o, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// What the exclusion rules leave allowed.
+TEST(Options, DisplayCombinationsThatAreAllowed) {
+  const struct {
+    std::vector<std::string> args;
+    bool privateDisplay;
+    const char* display;
+    int jobs;
+  } cases[] = {
+      {{"--jobs", "2", "--xvfb"}, true, "", 2},
+      {{"--display", "auto", "-j", "3"}, true, "", 3},
+      {{"--jobs", "1", "--display", ":3"}, false, ":3", 1},
+      {{"--xvfb", "--display", "auto"}, true, "", 1},
+      {{"--display", ":3", "--display", ":4"}, false, ":4", 1},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    Options o;
+    std::string error;
+    ASSERT_TRUE(runner::ParseOptions(c.args, o, error)) << error;
+    EXPECT_EQ(o.privateDisplay, c.privateDisplay);
+    EXPECT_EQ(o.display, c.display);
+    EXPECT_EQ(o.jobs, c.jobs);
+  }
+}
+
+// --help shows every option but the ones kept for the parallel runner's own copies.
+TEST(Options, HelpShowsExactlyTheOptionsNotHidden) {
+  const std::string help = runner::kHelp;
+  std::set<std::string> hidden;
+  for (const runner::OptionName& option : runner::OptionNames()) {
+    SCOPED_TRACE(option.name);
+    // Followed by a space or a comma, so that --screen does not count for --screenshots.
+    const bool shown = help.find(std::string(option.name) + " ") != std::string::npos ||
+                       help.find(std::string(option.name) + ",") != std::string::npos;
+    EXPECT_EQ(shown, !option.hidden);
+    if (option.hidden) hidden.insert(option.name);
+  }
+  EXPECT_EQ(hidden, (std::set<std::string>{"--record", "--number-from"}));
+}
+
 // ---------------------------------------------------------------- shards
 
 TEST(Shards, SlicesCoverEveryUnitOnceInOrderAndBalanced) {
