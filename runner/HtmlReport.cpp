@@ -106,12 +106,9 @@ std::string Screenshot(const ScriptOutcome& o) {
 }  // namespace
 
 std::string HtmlReport(const std::vector<ScriptOutcome>& outcomes, const SuiteInfo& suite) {
-  int counts[5] = {};
-  for (const ScriptOutcome& o : outcomes) ++counts[static_cast<int>(o.status)];
   std::string summary = std::to_string(outcomes.size()) + " scripts";
-  for (Status s : {Status::Passed, Status::Failed, Status::Stopped, Status::NotLoaded, Status::Skipped})
-    if (counts[static_cast<int>(s)])
-      summary += ", " + std::to_string(counts[static_cast<int>(s)]) + " " + StatusWord(s);
+  for (const StatusCount& c : CountByStatus(outcomes))
+    if (c.count) summary += ", " + std::to_string(c.count) + " " + StatusWord(c.status);
   summary += " &middot; " + Seconds(suite.seconds) + " &middot; " + EscapeMarkup(suite.timestamp) + " UTC";
   if (!suite.hostname.empty()) summary += " &middot; " + EscapeMarkup(suite.hostname);
 

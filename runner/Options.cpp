@@ -86,6 +86,121 @@ bool ParseShard(const std::string& text, Shard& out) {
   return true;
 }
 
+namespace {
+
+// The plain cases: an option that stores its value, and a flag that sets a member.
+template <std::string Options::*member>
+bool Store(const std::string& value, Options& o, std::string&) {
+  o.*member = value;
+  return true;
+}
+template <bool Options::*member, bool to>
+bool Set(const std::string&, Options& o, std::string&) {
+  o.*member = to;
+  return true;
+}
+
+// One option: its names, whether it takes a value (as "--name value" or "--name=value";
+// an empty value counts as none) and what it does to the options. Apply gets the value
+// ("" for a flag) and returns false with the error set. A new option is one row here
+// and, unless it is hidden, its lines in kHelp. Hidden ones are only for the copies
+// that the parallel runner starts.
+enum Takes { kFlag, kValue };
+enum Shown { kShown, kHidden };
+struct OptionRow {
+  const char* name;
+  const char* alias;  // nullptr: none
+  Takes takes;
+  Shown shown;
+  bool (*apply)(const std::string& value, Options& o, std::string& error);
+};
+
+constexpr OptionRow kOptionRows[] = {
+    {"--help", "-h", kFlag, kShown, Set<&Options::help, true>},
+    {"--xvfb", nullptr, kFlag, kShown, Set<&Options::privateDisplay, true>},
+    {"--no-wm", nullptr, kFlag, kShown, Set<&Options::windowManager, false>},
+    {"--display", nullptr, kValue, kShown,
+     [](const std::string& v, Options& o, std::string&) {
+       if (v == "auto")
+         o.privateDisplay = true;
+       else
+         o.display = v;
+       return true;
+     }},
+    {"--screen", nullptr, kValue, kShown,
+     [](const std::string& v, Options& o, std::string& error) {
+       if (ParseScreen(v, o)) return true;
+       error = "--screen wants WIDTHxHEIGHT or WIDTHxHEIGHTxDEPTH, not " + v;
+       return false;
+     }},
+    {"--before", nullptr, kValue, kShown, Store<&Options::before>},
+    {"--junit", nullptr, kValue, kShown, Store<&Options::junit>},
+    {"--report", nullptr, kValue, kShown, Store<&Options::report>},
+    {"--screenshots", nullptr, kValue, kShown,
+     [](const std::string& v, Options& o, std::string& error) {
+       if (v != "always" && v != "failed") {
+         error = "--screenshots wants always or failed, not " + v;
+         return false;
+       }
+       o.screenshotsAlways = v == "always";
+       return true;
+     }},
+    {"--jobs", "-j", kValue, kShown,
+     [](const std::string& v, Options& o, std::string& error) {
+       if (ParseInt(v, o.jobs) && o.jobs >= 1 && o.jobs <= 64) return true;
+       error = "--jobs wants a number from 1 to 64, not " + v;
+       return false;
+     }},
+    {"--shard", nullptr, kValue, kShown,
+     [](const std::string& v, Options& o, std::string& error) {
+       Shard s;
+       if (v == "auto") {
+         o.shardAuto = true;
+       } else if (ParseShard(v, s)) {
+         o.shard = s;
+       } else {
+         error = "--shard wants I/N with 1 <= I <= N, or auto, not " + v;
+         return false;
+       }
+       return true;
+     }},
+    {"--record", nullptr, kValue, kHidden, Store<&Options::record>},
+    {"--number-from", nullptr, kValue, kHidden,
+     [](const std::string& v, Options& o, std::string& error) {
+       if (ParseInt(v, o.numberFrom) && o.numberFrom >= 1) return true;
+       error = "--number-from wants a positive number";
+       return false;
+     }},
+};
+
+// Options that cannot go together, checked once every option is read; the first rule
+// broken is the one reported.
+struct Exclusion {
+  bool (*broken)(const Options& o);
+  const char* error;
+};
+
+constexpr Exclusion kExclusions[] = {
+    {[](const Options& o) { return !o.display.empty() && o.privateDisplay; },
+     "--display NAME and --xvfb exclude each other"},
+    {[](const Options& o) { return o.jobs > 1 && !o.display.empty(); },
+     "--jobs runs on private displays; it excludes --display NAME"},
+};
+
+const OptionRow* FindOption(const std::string& name) {
+  for (const OptionRow& row : kOptionRows)
+    if (name == row.name || (row.alias && name == row.alias)) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<OptionName> OptionNames() {
+  std::vector<OptionName> names;
+  for (const OptionRow& row : kOptionRows) names.push_back({row.name, row.shown == kHidden});
+  return names;
+}
+
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
   Options o;
   bool optionsEnded = false;
@@ -105,96 +220,36 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       inlineValue = arg.substr(eq + 1);
       arg.resize(eq);
     }
-    const auto value = [&](std::string& v) {
-      if (inlineValue)
-        v = *inlineValue;
-      else if (i + 1 < args.size())
-        v = args[++i];
-      else
-        v.clear();
-      if (v.empty()) error = "option " + arg + " needs a value";
-      return !v.empty();
-    };
-    const auto flag = [&] {
-      if (inlineValue) error = "option " + arg + " takes no value";
-      return !inlineValue;
-    };
-    std::string v;
-    if (arg == "-h" || arg == "--help") {
-      if (!flag()) return false;
-      o.help = true;
-    } else if (arg == "--xvfb") {
-      if (!flag()) return false;
-      o.privateDisplay = true;
-    } else if (arg == "--no-wm") {
-      if (!flag()) return false;
-      o.windowManager = false;
-    } else if (arg == "--display") {
-      if (!value(v)) return false;
-      if (v == "auto")
-        o.privateDisplay = true;
-      else
-        o.display = v;
-    } else if (arg == "--screen") {
-      if (!value(v)) return false;
-      if (!ParseScreen(v, o)) {
-        error = "--screen wants WIDTHxHEIGHT or WIDTHxHEIGHTxDEPTH, not " + v;
-        return false;
-      }
-    } else if (arg == "--before") {
-      if (!value(o.before)) return false;
-    } else if (arg == "--junit") {
-      if (!value(o.junit)) return false;
-    } else if (arg == "--report") {
-      if (!value(o.report)) return false;
-    } else if (arg == "--screenshots") {
-      if (!value(v)) return false;
-      if (v != "always" && v != "failed") {
-        error = "--screenshots wants always or failed, not " + v;
-        return false;
-      }
-      o.screenshotsAlways = v == "always";
-    } else if (arg == "--jobs" || arg == "-j") {
-      if (!value(v)) return false;
-      if (!ParseInt(v, o.jobs) || o.jobs < 1 || o.jobs > 64) {
-        error = "--jobs wants a number from 1 to 64, not " + v;
-        return false;
-      }
-    } else if (arg == "--shard") {
-      if (!value(v)) return false;
-      Shard s;
-      if (v == "auto") {
-        o.shardAuto = true;
-      } else if (ParseShard(v, s)) {
-        o.shard = s;
-      } else {
-        error = "--shard wants I/N with 1 <= I <= N, or auto, not " + v;
-        return false;
-      }
-    } else if (arg == "--record") {
-      if (!value(o.record)) return false;
-    } else if (arg == "--number-from") {
-      if (!value(v)) return false;
-      if (!ParseInt(v, o.numberFrom) || o.numberFrom < 1) {
-        error = "--number-from wants a positive number";
-        return false;
-      }
-    } else {
+    const OptionRow* row = FindOption(arg);
+    if (!row) {
       error = "unknown option " + arg + " (see --help)";
       return false;
     }
-  }
-  if (!o.display.empty() && o.privateDisplay) {
-    error = "--display NAME and --xvfb exclude each other";
-    return false;
-  }
-  if (o.jobs > 1) {
-    if (!o.display.empty()) {
-      error = "--jobs runs on private displays; it excludes --display NAME";
+    std::string value;
+    if (row->takes == kFlag && inlineValue) {
+      error = "option " + arg + " takes no value";
       return false;
     }
-    o.privateDisplay = true;
+    if (row->takes == kValue) {
+      if (inlineValue)
+        value = *inlineValue;
+      else if (i + 1 < args.size())
+        value = args[++i];
+      if (value.empty()) {
+        error = "option " + arg + " needs a value";
+        return false;
+      }
+    }
+    if (!row->apply(value, o, error)) return false;
   }
+  for (const Exclusion& rule : kExclusions) {
+    if (rule.broken(o)) {
+      error = rule.error;
+      return false;
+    }
+  }
+  // More than one job means private displays.
+  if (o.jobs > 1) o.privateDisplay = true;
   out = std::move(o);
   return true;
 }

@@ -44,6 +44,13 @@ struct Options {
 // Parses argv[1..]. False with a one-line error for a usage error.
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
+// The long name of every option ParseOptions knows, and whether --help leaves it out.
+struct OptionName {
+  const char* name;
+  bool hidden;
+};
+std::vector<OptionName> OptionNames();
+
 // "I/N" with 1 <= I <= N; false otherwise.
 bool ParseShard(const std::string& text, Shard& out);
 

@@ -2,118 +2,152 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <variant>
 
 namespace runner {
 namespace {
 
-void Field(std::string& out, const char* key, const std::string& value) {
-  out += key;
-  out += ' ';
-  out += std::to_string(value.size());
-  out += '\n';
-  out += value;
-  out += '\n';
-}
-void Field(std::string& out, const char* key, long long value) { Field(out, key, std::to_string(value)); }
-void Field(std::string& out, const char* key, double value) {
+// Every status with its word, in the order the summaries list them. The word is also
+// what the records carry.
+struct StatusName {
+  Status status;
+  const char* word;
+};
+constexpr StatusName kStatusNames[] = {
+    {Status::Passed, "ok"},       {Status::Failed, "FAILED"},
+    {Status::Stopped, "stopped"}, {Status::NotLoaded, "not loaded"},
+    {Status::Skipped, "skipped"},
+};
+
+// A field of the record: its key and the member it holds. The encoder and the decoder
+// both walk these tables, so a new field is one row.
+template <typename Owner>
+struct FieldRow {
+  const char* key;
+  std::variant<std::string Owner::*, int Owner::*, double Owner::*, bool Owner::*, Status Owner::*> member;
+};
+
+constexpr FieldRow<ScriptOutcome> kOutcomeFields[] = {
+    {"label", &ScriptOutcome::label},
+    {"status", &ScriptOutcome::status},
+    {"seconds", &ScriptOutcome::seconds},
+    {"block", &ScriptOutcome::block},
+    {"error", &ScriptOutcome::error},
+    {"screenshot", &ScriptOutcome::screenshot},
+    {"screen-width", &ScriptOutcome::screenWidth},
+    {"screen-height", &ScriptOutcome::screenHeight},
+};
+
+// Written only for an outcome with image evidence; its first key marks that.
+constexpr FieldRow<ImageEvidence> kImageFields[] = {
+    {"image", &ImageEvidence::templatePath},
+    {"image-template", &ImageEvidence::templatePng},
+    {"image-candidate", &ImageEvidence::candidatePng},
+    {"area-left", &ImageEvidence::areaLeft},
+    {"area-top", &ImageEvidence::areaTop},
+    {"area-right", &ImageEvidence::areaRight},
+    {"area-bottom", &ImageEvidence::areaBottom},
+    {"left", &ImageEvidence::left},
+    {"top", &ImageEvidence::top},
+    {"width", &ImageEvidence::width},
+    {"height", &ImageEvidence::height},
+    {"hit", &ImageEvidence::hit},
+    {"score", &ImageEvidence::score},
+    {"threshold", &ImageEvidence::threshold},
+};
+
+std::string Format(const std::string& value) { return value; }
+std::string Format(int value) { return std::to_string(value); }
+std::string Format(bool value) { return value ? "1" : "0"; }
+std::string Format(Status value) { return StatusWord(value); }
+std::string Format(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.17g", value);
-  Field(out, key, std::string(text));
+  return text;
 }
 
-template <typename T>
-bool Number(const std::map<std::string, std::string>& fields, const char* key, T& out) {
-  const auto it = fields.find(key);
-  if (it == fields.end()) return false;
-  if constexpr (std::is_same_v<T, double>) {
-    char* end = nullptr;
-    out = std::strtod(it->second.c_str(), &end);
-    return end && *end == '\0';
-  } else {
-    const auto [ptr, ec] = std::from_chars(it->second.data(), it->second.data() + it->second.size(), out);
-    return ec == std::errc() && ptr == it->second.data() + it->second.size();
+bool Parse(const std::string& text, std::string& out) {
+  out = text;
+  return true;
+}
+bool Parse(const std::string& text, int& out) {
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
+}
+bool Parse(const std::string& text, bool& out) {
+  if (text != "0" && text != "1") return false;
+  out = text == "1";
+  return true;
+}
+bool Parse(const std::string& text, Status& out) {
+  for (const StatusName& s : kStatusNames) {
+    if (text == s.word) {
+      out = s.status;
+      return true;
+    }
+  }
+  return false;
+}
+bool Parse(const std::string& text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size();
+}
+
+template <typename Owner, std::size_t N>
+void EncodeFields(std::string& out, const FieldRow<Owner> (&rows)[N], const Owner& owner) {
+  for (const FieldRow<Owner>& row : rows) {
+    const std::string value = std::visit([&](auto member) { return Format(owner.*member); }, row.member);
+    out += row.key;
+    out += ' ';
+    out += std::to_string(value.size());
+    out += '\n';
+    out += value;
+    out += '\n';
   }
 }
 
-std::string Text(const std::map<std::string, std::string>& fields, const char* key) {
-  const auto it = fields.find(key);
-  return it == fields.end() ? std::string() : it->second;
+template <typename Owner, std::size_t N>
+bool DecodeFields(const std::map<std::string, std::string>& fields, const FieldRow<Owner> (&rows)[N], Owner& owner) {
+  for (const FieldRow<Owner>& row : rows) {
+    const auto it = fields.find(row.key);
+    if (it == fields.end()) return false;
+    if (!std::visit([&](auto member) { return Parse(it->second, owner.*member); }, row.member)) return false;
+  }
+  return true;
 }
 
-bool Build(const std::map<std::string, std::string>& f, ScriptOutcome& o) {
-  int status = 0;
-  if (!Number(f, "status", status) || status < 0 || status > static_cast<int>(Status::Skipped)) return false;
-  o.status = static_cast<Status>(status);
-  o.label = Text(f, "label");
-  o.block = Text(f, "block");
-  o.error = Text(f, "error");
-  o.screenshot = Text(f, "screenshot");
-  if (!Number(f, "seconds", o.seconds) || !Number(f, "screen-width", o.screenWidth) ||
-      !Number(f, "screen-height", o.screenHeight))
-    return false;
-  if (!f.count("image")) return true;
+bool Build(const std::map<std::string, std::string>& fields, ScriptOutcome& o) {
+  if (!DecodeFields(fields, kOutcomeFields, o)) return false;
+  if (!fields.count(kImageFields[0].key)) return true;
   ImageEvidence e;
-  int hit = 0;
-  e.templatePath = Text(f, "image");
-  e.templatePng = Text(f, "image-template");
-  e.candidatePng = Text(f, "image-candidate");
-  const bool ok = Number(f, "area-left", e.areaLeft) && Number(f, "area-top", e.areaTop) &&
-                  Number(f, "area-right", e.areaRight) && Number(f, "area-bottom", e.areaBottom) &&
-                  Number(f, "left", e.left) && Number(f, "top", e.top) && Number(f, "width", e.width) &&
-                  Number(f, "height", e.height) && Number(f, "score", e.score) && Number(f, "threshold", e.threshold) &&
-                  Number(f, "hit", hit);
-  e.hit = hit != 0;
+  if (!DecodeFields(fields, kImageFields, e)) return false;
   o.image = e;
-  return ok;
+  return true;
 }
 
 }  // namespace
 
 const char* StatusWord(Status status) {
-  switch (status) {
-    case Status::Passed:
-      return "ok";
-    case Status::Failed:
-      return "FAILED";
-    case Status::Stopped:
-      return "stopped";
-    case Status::NotLoaded:
-      return "not loaded";
-    case Status::Skipped:
-      break;
-  }
-  return "skipped";
+  for (const StatusName& s : kStatusNames)
+    if (s.status == status) return s.word;
+  return "?";
+}
+
+std::vector<StatusCount> CountByStatus(const std::vector<ScriptOutcome>& outcomes) {
+  std::vector<StatusCount> counts;
+  for (const StatusName& s : kStatusNames) counts.push_back({s.status, 0});
+  for (const ScriptOutcome& o : outcomes)
+    for (StatusCount& c : counts) c.count += c.status == o.status;
+  return counts;
 }
 
 std::string EncodeOutcome(const ScriptOutcome& o) {
   std::string out;
-  Field(out, "label", o.label);
-  Field(out, "status", static_cast<long long>(o.status));
-  Field(out, "seconds", o.seconds);
-  Field(out, "block", o.block);
-  Field(out, "error", o.error);
-  Field(out, "screenshot", o.screenshot);
-  Field(out, "screen-width", static_cast<long long>(o.screenWidth));
-  Field(out, "screen-height", static_cast<long long>(o.screenHeight));
-  if (o.image) {
-    const ImageEvidence& e = *o.image;
-    Field(out, "image", e.templatePath);
-    Field(out, "image-template", e.templatePng);
-    Field(out, "image-candidate", e.candidatePng);
-    for (const auto& [key, v] : {std::pair{"area-left", e.areaLeft},
-                                 {"area-top", e.areaTop},
-                                 {"area-right", e.areaRight},
-                                 {"area-bottom", e.areaBottom},
-                                 {"left", e.left},
-                                 {"top", e.top},
-                                 {"width", e.width},
-                                 {"height", e.height},
-                                 {"hit", e.hit ? 1 : 0}})
-      Field(out, key, static_cast<long long>(v));
-    Field(out, "score", e.score);
-    Field(out, "threshold", e.threshold);
-  }
+  EncodeFields(out, kOutcomeFields, o);
+  if (o.image) EncodeFields(out, kImageFields, *o.image);
   out += "end\n";
   return out;
 }

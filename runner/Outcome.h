@@ -26,6 +26,7 @@ struct ImageEvidence {
   bool hit = false;         // true for a CHK_NOIMG that found what must not be there
   std::string templatePng;  // file names in the report folder
   std::string candidatePng;
+  bool operator==(const ImageEvidence&) const = default;
 };
 
 struct ScriptOutcome {
@@ -38,14 +39,25 @@ struct ScriptOutcome {
   int screenWidth = 0;
   int screenHeight = 0;
   std::optional<ImageEvidence> image;
+  bool operator==(const ScriptOutcome&) const = default;
 };
 
 const char* StatusWord(Status status);  // "ok", "FAILED", ...
 
+struct StatusCount {
+  Status status;
+  int count;
+};
+// How many outcomes came to each status: every status once, in the order the summaries
+// list them (ok first), zeros included.
+std::vector<StatusCount> CountByStatus(const std::vector<ScriptOutcome>& outcomes);
+
 // One outcome as a record that a copy of tovamo-run appends to a file, and the records
-// read back. Binary-safe: every field carries its length.
+// read back. Binary-safe: every field carries its length; the status travels as its
+// word, so the record does not depend on the order of the enum.
 std::string EncodeOutcome(const ScriptOutcome& outcome);
-// False when the text holds a damaged record (the ones before it are kept).
+// False when the text holds a damaged record: a bad length, a missing field, a value
+// that does not read (an unknown status word among them). The ones before it are kept.
 bool DecodeOutcomes(const std::string& text, std::vector<ScriptOutcome>& out);
 
 }  // namespace runner

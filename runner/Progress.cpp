@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "sjis/Sjis.h"
+
 namespace runner {
 
 Progress::Progress(std::FILE* stream, int total, bool enabled) : stream_(stream), enabled_(enabled), total_(total) {}
@@ -11,7 +13,8 @@ bool Progress::IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 
 std::string Progress::Line(int done, int total, const ScriptOutcome& o) {
   char text[64];
   std::snprintf(text, sizeof text, "[%d/%d] ", done, total);
-  std::string line = text + o.label + " \u2026 " + StatusWord(o.status);
+  // A file name may hold escape sequences; the terminal shows them, never obeys them.
+  std::string line = text + sjis::EscapeControls(o.label) + " \u2026 " + StatusWord(o.status);
   if (o.status != Status::Skipped) {
     std::snprintf(text, sizeof text, " (%.1f s)", o.seconds);
     line += text;
@@ -20,13 +23,12 @@ std::string Progress::Line(int done, int total, const ScriptOutcome& o) {
 }
 
 std::string Progress::SummaryLine(const std::vector<ScriptOutcome>& outcomes, double seconds) {
-  int counts[5] = {};
-  for (const ScriptOutcome& o : outcomes) ++counts[static_cast<int>(o.status)];
   std::string line = std::to_string(outcomes.size()) + (outcomes.size() == 1 ? " script: " : " scripts: ");
   bool first = true;
-  for (Status s : {Status::Passed, Status::Failed, Status::Stopped, Status::NotLoaded, Status::Skipped}) {
-    if (!counts[static_cast<int>(s)] && !(s == Status::Passed && outcomes.empty())) continue;
-    line += (first ? "" : ", ") + std::to_string(counts[static_cast<int>(s)]) + " " + StatusWord(s);
+  for (const StatusCount& c : CountByStatus(outcomes)) {
+    // An empty run still says "0 ok" rather than nothing.
+    if (!c.count && !(c.status == Status::Passed && outcomes.empty())) continue;
+    line += (first ? "" : ", ") + std::to_string(c.count) + " " + StatusWord(c.status);
     first = false;
   }
   char text[32];

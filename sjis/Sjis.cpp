@@ -1,5 +1,7 @@
 #include "sjis/Sjis.h"
 
+#include "Utf8Sequence.h"
+
 namespace sjis {
 
 std::size_t CharLength(std::string_view text, std::size_t pos) {
@@ -46,6 +48,41 @@ std::string ToUpper(std::string_view text) {
       if (t >= 0x81 && t <= 0x9A) out[pos + 1] = static_cast<char>(t - 0x21);
     }
     pos += len;
+  }
+  return out;
+}
+
+std::string EscapeControls(std::string_view utf8) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(utf8.size());
+  const auto escape = [&](unsigned value) {
+    out += "\\x";
+    out += kHex[value >> 4];
+    out += kHex[value & 0xF];
+  };
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[pos]);
+    if (c < 0x80) {
+      if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
+        escape(c);
+      else
+        out += static_cast<char>(c);
+      ++pos;
+      continue;
+    }
+    const std::size_t n = Utf8SequenceLength(utf8.substr(pos));
+    const std::size_t expected = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    // A stray continuation byte, a cut sequence or a lead byte UTF-8 never uses: a
+    // terminal in another mode might still read it as a control, so it shows as bytes.
+    if (c < 0xC2 || c > 0xF4 || n != expected) {
+      for (std::size_t i = 0; i < n; ++i) escape(static_cast<unsigned char>(utf8[pos + i]));
+    } else if (c == 0xC2 && static_cast<unsigned char>(utf8[pos + 1]) < 0xA0) {
+      escape(static_cast<unsigned char>(utf8[pos + 1]));  // U+0080..U+009F, shown by its number
+    } else {
+      out.append(utf8, pos, n);
+    }
+    pos += n;
   }
   return out;
 }

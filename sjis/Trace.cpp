@@ -19,7 +19,9 @@ void Write(const std::string& cp932) {
     return;
   }
   std::FILE* out = output ? output : stdout;
-  const std::string utf8 = sjis::ToUtf8(cp932);
+  // Traces echo script names and lines, which may hold escape sequences: the terminal
+  // sees them escaped, never obeys them. A capture keeps the bytes as they were.
+  const std::string utf8 = sjis::EscapeControls(sjis::ToUtf8(cp932));
   std::fwrite(utf8.data(), 1, utf8.size(), out);
   std::fflush(out);
 }

@@ -21,6 +21,8 @@
 #include "Png.h"
 #include "Progress.h"
 #include "Suite.h"
+#include "sjis/Sjis.h"
+#include "sjis/Trace.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -146,6 +148,87 @@ TEST(Options, UsageErrorsNameTheProblem) {
     EXPECT_FALSE(runner::ParseOptions(c.args, o, error));
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
   }
+}
+
+// The whole error line, one case per kind of mistake: scripts and people read these.
+TEST(Options, UsageErrorTexts) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option --frobnicate (see --help)"},
+      {{"-h=1"}, "unknown option -h=1 (see --help)"},
+      {{"-j"}, "option -j needs a value"},
+      {{"--jobs="}, "option --jobs needs a value"},
+      {{"--help=yes"}, "option --help takes no value"},
+      {{"--no-wm=1"}, "option --no-wm takes no value"},
+      {{"--screen", "9x9x9"}, "--screen wants WIDTHxHEIGHT or WIDTHxHEIGHTxDEPTH, not 9x9x9"},
+      {{"--screenshots=some"}, "--screenshots wants always or failed, not some"},
+      {{"-j", "65"}, "--jobs wants a number from 1 to 64, not 65"},
+      {{"--shard", "3/2"}, "--shard wants I/N with 1 <= I <= N, or auto, not 3/2"},
+      {{"--number-from", "0"}, "--number-from wants a positive number"},
+      {{"--record"}, "option --record needs a value"},
+      // Where the run happens: one display, named or private, and jobs only on private ones.
+      {{"--display", ":3", "--xvfb"}, "--display NAME and --xvfb exclude each other"},
+      {{"--xvfb", "--display=:3"}, "--display NAME and --xvfb exclude each other"},
+      {{"--display", "auto", "--display", ":3"}, "--display NAME and --xvfb exclude each other"},
+      {{"--display", ":3", "--xvfb", "--jobs", "2"}, "--display NAME and --xvfb exclude each other"},
+      {{"--display", ":3", "--jobs", "2"}, "--jobs runs on private displays; it excludes --display NAME"},
+      {{"-j", "2", "--display", ":3"}, "--jobs runs on private displays; it excludes --display NAME"},
+      // The first mistake is the one reported.
+      {{"--jobs", "0", "--bogus"}, "--jobs wants a number from 1 to 64, not 0"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    Options o;
+    std::string error;
+    EXPECT_FALSE(runner::ParseOptions(c.args, o, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// What the exclusion rules leave allowed.
+TEST(Options, DisplayCombinationsThatAreAllowed) {
+  const struct {
+    std::vector<std::string> args;
+    bool privateDisplay;
+    const char* display;
+    int jobs;
+  } cases[] = {
+      {{"--jobs", "2", "--xvfb"}, true, "", 2},
+      {{"--display", "auto", "-j", "3"}, true, "", 3},
+      {{"--jobs", "1", "--display", ":3"}, false, ":3", 1},
+      {{"--xvfb", "--display", "auto"}, true, "", 1},
+      {{"--display", ":3", "--display", ":4"}, false, ":4", 1},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    Options o;
+    std::string error;
+    ASSERT_TRUE(runner::ParseOptions(c.args, o, error)) << error;
+    EXPECT_EQ(o.privateDisplay, c.privateDisplay);
+    EXPECT_EQ(o.display, c.display);
+    EXPECT_EQ(o.jobs, c.jobs);
+  }
+}
+
+// --help shows every option but the ones kept for the parallel runner's own copies.
+TEST(Options, HelpShowsExactlyTheOptionsNotHidden) {
+  const std::string help = runner::kHelp;
+  std::set<std::string> hidden;
+  for (const runner::OptionName& option : runner::OptionNames()) {
+    SCOPED_TRACE(option.name);
+    // Followed by a space or a comma, so that --screen does not count for --screenshots.
+    const bool shown = help.find(std::string(option.name) + " ") != std::string::npos ||
+                       help.find(std::string(option.name) + ",") != std::string::npos;
+    EXPECT_EQ(shown, !option.hidden);
+    if (option.hidden) hidden.insert(option.name);
+  }
+  EXPECT_EQ(hidden, (std::set<std::string>{"--record", "--number-from"}));
 }
 
 // ---------------------------------------------------------------- shards
@@ -411,24 +494,18 @@ TEST_F(Files, HtmlReportParses) {
 TEST(Records, RoundTripKeepsEveryFieldAndStopsAtDamage) {
   std::vector<ScriptOutcome> in = MixedSuite();
   in[0].block += std::string("\0binary\nend\nlabel 3\n", 20);  // looks like record syntax
+  in[1].seconds = 0.1 + 0.2;
+  in[1].image->areaLeft = -5;
+  in[1].image->areaTop = 7;
+  in[1].image->areaRight = 1919;
+  in[1].image->areaBottom = 1079;
+  in[1].image->hit = true;
   std::string text;
   for (const ScriptOutcome& o : in) text += runner::EncodeOutcome(o);
   std::vector<ScriptOutcome> out;
   ASSERT_TRUE(runner::DecodeOutcomes(text, out));
-  ASSERT_EQ(out.size(), in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(out[i].label, in[i].label);
-    EXPECT_EQ(out[i].status, in[i].status);
-    EXPECT_DOUBLE_EQ(out[i].seconds, in[i].seconds);
-    EXPECT_EQ(out[i].block, in[i].block);
-    EXPECT_EQ(out[i].error, in[i].error);
-    EXPECT_EQ(out[i].screenshot, in[i].screenshot);
-    EXPECT_EQ(out[i].image.has_value(), in[i].image.has_value());
-  }
-  EXPECT_EQ(out[1].image->left, 250);
-  EXPECT_DOUBLE_EQ(out[1].image->score, 0.98765);
-  EXPECT_EQ(out[1].image->candidatePng, "002-candidate.png");
+  // Every field back exactly, the image evidence's and awkward numbers included.
+  EXPECT_EQ(out, in);
 
   // A copy killed while writing leaves half a record: the whole ones before it count.
   std::vector<ScriptOutcome> partial;
@@ -436,6 +513,120 @@ TEST(Records, RoundTripKeepsEveryFieldAndStopsAtDamage) {
   EXPECT_FALSE(runner::DecodeOutcomes(cut, partial));
   ASSERT_EQ(partial.size(), 1u);
   EXPECT_EQ(partial[0].block, in[0].block);
+}
+
+// One record as a copy of tovamo-run writes it, by hand: the format is what the parent
+// and its copies agree on, so it is pinned here rather than only round-tripped.
+const std::string kFailedRecord =
+    "label 11\nlogin/a.dat\n"
+    "status 6\nFAILED\n"
+    "seconds 3\n2.5\n"
+    "block 9\nline\nend\n\n"
+    "error 18\nCan't find Image x\n"
+    "screenshot 14\n001-screen.png\n"
+    "screen-width 3\n640\n"
+    "screen-height 3\n480\n"
+    "image 5\nx.bmp\n"
+    "image-template 16\n001-template.png\n"
+    "image-candidate 17\n001-candidate.png\n"
+    "area-left 1\n0\n"
+    "area-top 2\n10\n"
+    "area-right 3\n640\n"
+    "area-bottom 3\n470\n"
+    "left 3\n-12\n"
+    "top 2\n33\n"
+    "width 1\n8\n"
+    "height 1\n9\n"
+    "hit 1\n1\n"
+    "score 4\n0.75\n"
+    "threshold 2\n90\n"
+    "end\n";
+const std::string kSkippedRecord =
+    "label 5\nb.dat\nstatus 7\nskipped\nseconds 1\n0\nblock 0\n\nerror 0\n\nscreenshot 0\n\n"
+    "screen-width 1\n0\nscreen-height 1\n0\nend\n";
+
+TEST(Records, FixedTextDecodesToTheOutcome) {
+  ScriptOutcome failed;
+  failed.label = "login/a.dat";
+  failed.status = Status::Failed;
+  failed.seconds = 2.5;
+  failed.block = "line\nend\n";
+  failed.error = "Can't find Image x";
+  failed.screenshot = "001-screen.png";
+  failed.screenWidth = 640;
+  failed.screenHeight = 480;
+  failed.image = runner::ImageEvidence{.templatePath = "x.bmp",
+                                       .areaLeft = 0,
+                                       .areaTop = 10,
+                                       .areaRight = 640,
+                                       .areaBottom = 470,
+                                       .left = -12,
+                                       .top = 33,
+                                       .width = 8,
+                                       .height = 9,
+                                       .score = 0.75,
+                                       .threshold = 90.0,
+                                       .hit = true,
+                                       .templatePng = "001-template.png",
+                                       .candidatePng = "001-candidate.png"};
+  ScriptOutcome skipped;
+  skipped.label = "b.dat";
+  skipped.status = Status::Skipped;
+
+  std::vector<ScriptOutcome> out;
+  ASSERT_TRUE(runner::DecodeOutcomes(kFailedRecord + kSkippedRecord, out));
+  EXPECT_EQ(out, (std::vector<ScriptOutcome>{failed, skipped}));
+  // And the encoder writes exactly that text.
+  EXPECT_EQ(runner::EncodeOutcome(failed) + runner::EncodeOutcome(skipped), kFailedRecord + kSkippedRecord);
+}
+
+TEST(Records, EveryStatusTravelsAsItsWord) {
+  for (Status s : {Status::Passed, Status::Failed, Status::Stopped, Status::NotLoaded, Status::Skipped}) {
+    ScriptOutcome o;
+    o.status = s;
+    const std::string text = runner::EncodeOutcome(o);
+    const std::string word = runner::StatusWord(s);
+    EXPECT_NE(text.find("status " + std::to_string(word.size()) + "\n" + word + "\n"), std::string::npos) << text;
+    std::vector<ScriptOutcome> out;
+    ASSERT_TRUE(runner::DecodeOutcomes(text, out)) << word;
+    EXPECT_EQ(out.at(0).status, s) << word;
+  }
+}
+
+TEST(Records, DamagedRecordsAreRefused) {
+  std::vector<ScriptOutcome> whole;
+  ASSERT_TRUE(runner::DecodeOutcomes(kSkippedRecord + kFailedRecord, whole));  // each case breaks one thing
+  const auto replaced = [](const std::string& from, const std::string& to) {
+    std::string text = kFailedRecord;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"unknown status word", replaced("status 6\nFAILED\n", "status 6\nPASSED\n")},
+      {"status as a number", replaced("status 6\nFAILED\n", "status 1\n1\n")},
+      {"missing field", replaced("seconds 3\n2.5\n", "")},
+      {"missing image field", replaced("threshold 2\n90\n", "")},
+      {"length too long", replaced("label 11\n", "label 12\n")},
+      {"length too short", replaced("label 11\n", "label 10\n")},
+      {"length past the end", replaced("label 11\n", "label 9999\n")},
+      {"length not a number", replaced("label 11\n", "label x\n")},
+      {"head without length", replaced("label 11\n", "label\n")},
+      {"number with junk", replaced("screen-width 3\n640\n", "screen-width 3\n6x0\n")},
+      {"empty number", replaced("seconds 3\n2.5\n", "seconds 0\n\n")},
+      {"flag not 0 or 1", replaced("hit 1\n1\n", "hit 1\n2\n")},
+      {"no end", kFailedRecord.substr(0, kFailedRecord.size() - 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ScriptOutcome> out;
+    EXPECT_FALSE(runner::DecodeOutcomes(kSkippedRecord + c.text, out));
+    ASSERT_EQ(out.size(), 1u);  // the whole record before the damage counts
+    EXPECT_EQ(out[0].label, "b.dat");
+  }
 }
 
 // ---------------------------------------------------------------- progress
@@ -464,6 +655,84 @@ TEST(Progress, LinesAndSummary) {
   std::fclose(stream);
   EXPECT_EQ(std::string(text, size), "[1/2] 01-pass.dat \u2026 ok (1.2 s)\n[2/2] 05-after.dat \u2026 skipped\n");
   std::free(text);
+}
+
+// ---------------------------------------------------------------- terminal escapes
+
+// What a script's file name or line may hold, and how the terminal gets it.
+const struct {
+  const char* what;
+  std::string raw;
+  std::string shown;
+} kControlCases[] = {
+    {"clear screen", "\x1b[2J", "\\x1b[2J"},
+    {"bell", "a\ab", "a\\x07b"},
+    {"carriage return", "ok\rFAILED", "ok\\x0dFAILED"},
+    {"NUL", std::string("a\0b", 3), "a\\x00b"},
+    {"DEL", "a\x7f", "a\\x7f"},
+    {"8-bit CSI",
+     "\xc2\x9b"
+     "2J",
+     "\\x9b2J"},
+    {"first and last C1", "\xc2\x80\xc2\x9f", "\\x80\\x9f"},
+    {"no-break space is text",
+     "a\xc2\xa0"
+     "b",
+     "a\xc2\xa0"
+     "b"},
+    {"Japanese name", "\xe3\x83\xad\xe3\x82\xb0\xe3\x82\xa4\xe3\x83\xb3.dat",
+     "\xe3\x83\xad\xe3\x82\xb0\xe3\x82\xa4\xe3\x83\xb3.dat"},
+    {"four-byte character", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+    {"tab and line feed", "a\tb\n", "a\tb\n"},
+    {"backslash", "Images\\3.bmp", "Images\\3.bmp"},
+    {"stray 8-bit CSI byte",
+     "a\x9b"
+     "2J",
+     "a\\x9b2J"},
+    {"cut sequence",
+     "\xe3\x83"
+     "a",
+     "\\xe3\\x83a"},
+    {"overlong lead", "\xc0\x9b", "\\xc0\\x9b"},
+};
+
+TEST(TerminalEscapes, ControlBytesShowEscaped) {
+  for (const auto& c : kControlCases) EXPECT_EQ(sjis::EscapeControls(c.raw), c.shown) << c.what;
+}
+
+TEST(TerminalEscapes, ProgressLineShowsTheNameEscaped) {
+  for (const auto& c : kControlCases) {
+    if (c.raw.find('\n') != std::string::npos) continue;
+    ScriptOutcome o;
+    o.label = "dir/" + c.raw;
+    o.status = Status::Passed;
+    o.seconds = 1.0;
+    EXPECT_EQ(runner::Progress::Line(1, 2, o), "[1/2] dir/" + c.shown + " \u2026 ok (1.0 s)") << c.what;
+  }
+}
+
+// The traces echo the script's name and lines; what reaches the stream is escaped, while
+// a capture keeps the CP932 bytes as they were.
+TEST(TerminalEscapes, TracesShowControlBytesEscaped) {
+  const std::string name = "\x1b[2J\x83\x8d\x83\x4f.dat";  // ESC [ 2 J ログ.dat in CP932
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&text, &size);
+  trace::SetOutput(stream);
+  trace::Printf("COM: [%s]\n", "STR \x07\r\t");
+  {
+    trace::Capture capture;
+    trace::Write(name);
+    EXPECT_EQ(capture.Text(), name);
+  }
+  trace::Write(name + "\n");
+  trace::SetOutput(nullptr);
+  std::fclose(stream);
+  const std::string shown(text, size);
+  std::free(text);
+  EXPECT_NE(shown.find("COM: [STR \\x07\\x0d\t]\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\\x1b[2J\xe3\x83\xad\xe3\x82\xb0.dat\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
 }
 
 // ---------------------------------------------------------------- PNG

@@ -33,6 +33,12 @@ std::string_view Truncate(std::string_view text, std::size_t maxBytes);
 // are kept. The second byte of a double-byte character is never touched.
 std::string ToUpper(std::string_view text);
 
+// UTF-8 text as it may go to a terminal: control characters (C0 but tab and line feed,
+// DEL, C1 such as the 8-bit CSI) and bytes that are not UTF-8 become "\x1b"-style
+// escapes, so that a name cannot move the cursor or clear the screen. Backslashes
+// stay as they are: Windows paths would read worse for little gain.
+std::string EscapeControls(std::string_view utf8);
+
 // Conversion at the edges. Bytes or characters that the other side cannot hold
 // become "?". Each thread keeps its converters open, so a conversion costs the same
 // however many came before it.
