@@ -65,6 +65,10 @@ void CDlgEditDlg::SetRadioStates(const std::array<int, 3>& ids, const std::array
   if (group) group->setExclusive(true);
 }
 
+std::u16string CDlgEditDlg::UpperCase(std::u16string_view text) const {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUpper().toStdU16String();
+}
+
 void CDlgEditDlg::EndDialog(int result) {
   if (result == IDOK) {
     accept();

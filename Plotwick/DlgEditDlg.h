@@ -43,6 +43,7 @@ class CDlgEditDlg : public QDialog, private plotwick::StepDialogView {
   void Select(int id, int position) override;
   std::array<bool, 3> RadioStates(const std::array<int, 3>& ids) const override;
   void SetRadioStates(const std::array<int, 3>& ids, const std::array<bool, 3>& states) override;
+  std::u16string UpperCase(std::u16string_view text) const override;
   void EndDialog(int result) override;
 
   QComboBox* Combo(int id) const;

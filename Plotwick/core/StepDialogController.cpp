@@ -105,7 +105,7 @@ void StepDialogController::OnCopyFrom(const StepList* steps) {
 }
 
 void StepDialogController::OnOk(TestStep& step) {
-  step = StepFromControls(ReadControls());
+  step = StepFromControls(ReadControls(), [this](std::u16string_view text) { return view_.UpperCase(text); });
   view_.EndDialog(IDOK);
 }
 

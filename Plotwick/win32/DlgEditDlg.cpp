@@ -81,4 +81,11 @@ void CDlgEditDlg::SetRadioStates(const std::array<int, 3>& ids, const std::array
   for (std::size_t i = 0; i < ids.size(); ++i) CheckDlgButton(window_, ids[i], states[i] ? BST_CHECKED : BST_UNCHECKED);
 }
 
+std::u16string CDlgEditDlg::UpperCase(std::u16string_view text) const {
+  // The wide API's characters are UTF-16 code units, as char16_t is.
+  std::wstring wide(text.begin(), text.end());
+  if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return std::u16string(wide.begin(), wide.end());
+}
+
 void CDlgEditDlg::EndDialog(int result) { ::EndDialog(window_, result); }

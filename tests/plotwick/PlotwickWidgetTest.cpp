@@ -161,6 +161,21 @@ TEST(StepDialogWidget, EveryFieldRoundTripsThroughItsWidget) {
   EXPECT_TRUE(Child<QRadioButton>(&dialog, IDC_LOC_TITLE)->isChecked());
 }
 
+// OK upper-cases a typed text with Qt's case mapping, double-byte letters included.
+TEST(StepDialogWidget, OkUpperCasesTypedTextWithQtsMapping) {
+  for (const test::UpperCaseCase& c : test::UpperCaseCases()) {
+    CDlgEditDlg dialog;
+    dialog.OnInitDialog();
+    StepDialogControls controls = dialog.ReadControls();
+    controls.eventKind = {false, true, false};
+    controls.keyText = Cp932(c.typedUtf8);
+    dialog.WriteControls(controls);
+    dialog.OnClickedOk();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_step.eventText, Cp932(c.storedUtf8)) << c.typedUtf8;
+  }
+}
+
 TEST(StepDialogWidget, NumberFieldsTakeDigitsOnly) {
   CDlgEditDlg dialog;
   dialog.show();

@@ -1,6 +1,7 @@
 // Cases that every view of the step dialog must pass, the Qt one and the Win32 one
-// alike: control values to write and read back. Texts are given in UTF-8 here and used as CP932: include this header
-// only from files compiled with UTF-8 literals.
+// alike: control values to write and read back, and typed texts with the form OK
+// stores. Texts are given in UTF-8 here and used as CP932: include this header only
+// from files compiled with UTF-8 literals.
 #pragma once
 
 #include <ostream>
@@ -73,6 +74,26 @@ inline StepDialogControls ClearedControlValues() {
   StepDialogControls c;
   c.copyEntries = {"0"};
   return c;
+}
+
+struct UpperCaseCase {
+  const char* typedUtf8;
+  const char* storedUtf8;
+};
+
+// What the platform's upper-casing gives for typed texts, once stored as CP932.
+inline const std::vector<UpperCaseCase>& UpperCaseCases() {
+  static const std::vector<UpperCaseCase> cases = {
+      {"azAZ09", "AZAZ09"},
+      {"ａｂｚ", "ＡＢＺ"},
+      {"αβγω", "ΑΒΓΩ"},
+      {"абжёя", "АБЖЁЯ"},
+      // Half-width katakana are single bytes above 0x80; kana and kanji have no case.
+      {"ｱｲｳｶﾞ", "ｱｲｳｶﾞ"},
+      {"ぁあ機ム", "ぁあ機ム"},
+      {"open ｱ ｆｉｌｅ δ ж 日本 x1", "OPEN ｱ ＦＩＬＥ Δ Ж 日本 X1"},
+  };
+  return cases;
 }
 
 }  // namespace plotwick::test

@@ -10,7 +10,8 @@
 namespace plotwick {
 namespace {
 
-// The controls by id, as the dialog would hold them.
+// The controls by id, as the dialog would hold them. Upper-casing knows ａ to ｚ only,
+// enough to show that OK asks the view.
 class MemoryStepDialogView final : public StepDialogView {
  public:
   std::string Text(int id) const override { return Find(texts, id); }
@@ -33,6 +34,12 @@ class MemoryStepDialogView final : public StepDialogView {
   }
   void SetRadioStates(const std::array<int, 3>& ids, const std::array<bool, 3>& states) override {
     for (std::size_t i = 0; i < 3; ++i) checked[ids[i]] = states[i];
+  }
+  std::u16string UpperCase(std::u16string_view text) const override {
+    std::u16string out(text);
+    for (char16_t& c : out)
+      if (c >= u'\uFF41' && c <= u'\uFF5A') c = static_cast<char16_t>(c - 0x20);
+    return out;
   }
   void EndDialog(int result) override { ended.push_back(result); }
 

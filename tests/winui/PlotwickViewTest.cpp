@@ -1,5 +1,6 @@
 // The editor's native step dialog under Wine, open as the user sees it: every field
-// written into its control and read back through the field table.
+// written into its control and read back through the field table, and OK upper-casing
+// a typed text with the wide API's mapping.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,6 +41,21 @@ TEST(StepDialogView, EveryFieldRoundTripsThroughItsControl) {
     open.OnClickedOk();
   });
   EXPECT_EQ(result, IDOK);
+}
+
+TEST(StepDialogView, OkUpperCasesTypedTextWithTheWideApisMapping) {
+  for (const test::UpperCaseCase& c : test::UpperCaseCases()) {
+    CDlgEditDlg dialog;
+    const INT_PTR result = WhileOpen(dialog, [&c](CDlgEditDlg& open) {
+      StepDialogControls controls = open.ReadControls();
+      controls.eventKind = {false, true, false};
+      controls.keyText = sjis::FromUtf8(c.typedUtf8);
+      open.WriteControls(controls);
+      open.OnClickedOk();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.m_step.eventText, sjis::FromUtf8(c.storedUtf8)) << c.typedUtf8;
+  }
 }
 
 }  // namespace

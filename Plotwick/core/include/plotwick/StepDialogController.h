@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plotwick/StepDialogLogic.h"
@@ -31,6 +32,9 @@ class StepDialogView {
   // A group of three radio buttons. Setting may turn every button of the group off.
   virtual std::array<bool, 3> RadioStates(const std::array<int, 3>& ids) const = 0;
   virtual void SetRadioStates(const std::array<int, 3>& ids, const std::array<bool, 3>& states) = 0;
+
+  // The platform's upper-case form of a text (UTF-16), for the typed text OK stores.
+  virtual std::u16string UpperCase(std::u16string_view text) const = 0;
 
   // Closes the dialog with IDOK or IDCANCEL.
   virtual void EndDialog(int result) = 0;
