@@ -29,7 +29,35 @@ int RadioValue(const std::array<bool, 3>& states) {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// One double-byte character upper-cased by the platform. A character the mapping keeps
+// keeps its bytes (CP932 has more than one code for some characters); a form that does
+// not come back unchanged from CP932 cannot be stored, so the character stays as it is.
+std::string UpperDoubleByte(std::string_view character, const UpperCaseMapping& upper) {
+  const std::u16string wide = sjis::ToUtf16(character);
+  const std::u16string upperWide = upper(wide);
+  if (upperWide.empty() || upperWide == wide) return std::string(character);
+  std::string upperCp932 = sjis::FromUtf16(upperWide);
+  if (sjis::ToUtf16(upperCp932) != upperWide) return std::string(character);
+  return upperCp932;
+}
+
 }  // namespace
+
+std::string UpperCaseKeyText(std::string_view cp932, const UpperCaseMapping& upper) {
+  std::string out;
+  out.reserve(cp932.size());
+  for (std::size_t pos = 0; pos < cp932.size();) {
+    const std::size_t length = sjis::CharLength(cp932, pos);
+    if (length == 1) {
+      const char c = cp932[pos];
+      out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    } else {
+      out += UpperDoubleByte(cp932.substr(pos, length), upper);
+    }
+    pos += length;
+  }
+  return out;
+}
 
 std::int32_t LeadingNumber(const std::string& text) {
   std::size_t i = 0;
@@ -107,7 +135,7 @@ void CopyStepToControls(StepDialogControls& controls, const StepList* steps) {
   controls.specialKey = key < 0 ? 0 : key;
 }
 
-TestStep StepFromControls(const StepDialogControls& controls) {
+TestStep StepFromControls(const StepDialogControls& controls, const UpperCaseMapping& upper) {
   TestStep step;
   step.posX = LeadingNumber(controls.posX);
   step.posY = LeadingNumber(controls.posY);
@@ -119,7 +147,7 @@ TestStep StepFromControls(const StepDialogControls& controls) {
   step.locationMode = static_cast<LocationMode>(RadioValue(controls.locationMode));
   step.checkKind = static_cast<CheckKind>(RadioValue(controls.checkKind));
   if (step.eventKind == EventKind::KeyText) {
-    step.eventText = sjis::ToUpper(controls.keyText);
+    step.eventText = UpperCaseKeyText(controls.keyText, upper);
   } else if (step.locationMode == LocationMode::TitleMatch) {
     step.eventText = controls.eventTitle;
   } else {

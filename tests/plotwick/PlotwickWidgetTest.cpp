@@ -29,6 +29,7 @@
 #include "PlotwickApp.h"
 #include "PlotwickDlg.h"
 #include "PlotwickTestUtil.h"
+#include "StepDialogCases.h"
 #include "gui/DialogBuilder.h"
 #include "gui/GuiCommon.h"
 #include "plotwick/Resources.h"
@@ -142,6 +143,37 @@ TEST(StepDialogWidget, RadioGroupsAreExclusiveOnlyWithinThemselves) {
   controls = dialog.ReadControls();
   EXPECT_EQ(controls.eventKind, (std::array<bool, 3>{true, false, false}));
   EXPECT_EQ(controls.locationMode, (std::array<bool, 3>{false, false, true}));
+}
+
+// Each field written into the widgets comes back unchanged: the widget of every field
+// holds its value, lists and radio groups can show no choice at all.
+TEST(StepDialogWidget, EveryFieldRoundTripsThroughItsWidget) {
+  CDlgEditDlg dialog;
+  dialog.OnInitDialog();
+  for (const StepDialogControls& values : {test::DistinctControlValues(), test::ClearedControlValues()}) {
+    dialog.WriteControls(values);
+    EXPECT_EQ(dialog.ReadControls(), values);
+  }
+  // The values reach the widgets themselves, not only a copy the dialog keeps.
+  dialog.WriteControls(test::DistinctControlValues());
+  EXPECT_EQ(Child<QLineEdit>(&dialog, IDC_EVENT_TITLE)->text(), U("メモ帳 - 無題"));
+  EXPECT_EQ(Child<QComboBox>(&dialog, IDC_SPECIAL_KEY)->currentText(), U("Del"));
+  EXPECT_TRUE(Child<QRadioButton>(&dialog, IDC_LOC_TITLE)->isChecked());
+}
+
+// OK upper-cases a typed text with Qt's case mapping, double-byte letters included.
+TEST(StepDialogWidget, OkUpperCasesTypedTextWithQtsMapping) {
+  for (const test::UpperCaseCase& c : test::UpperCaseCases()) {
+    CDlgEditDlg dialog;
+    dialog.OnInitDialog();
+    StepDialogControls controls = dialog.ReadControls();
+    controls.eventKind = {false, true, false};
+    controls.keyText = Cp932(c.typedUtf8);
+    dialog.WriteControls(controls);
+    dialog.OnClickedOk();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_step.eventText, Cp932(c.storedUtf8)) << c.typedUtf8;
+  }
 }
 
 TEST(StepDialogWidget, NumberFieldsTakeDigitsOnly) {

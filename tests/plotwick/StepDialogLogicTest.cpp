@@ -8,6 +8,25 @@
 namespace plotwick {
 namespace {
 
+// A platform's upper-casing as far as these tests need it: the full-width Latin, Greek
+// and Cyrillic small letters.
+std::u16string UpperLetters(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) {
+    const bool fullWidth = c >= u'\uFF41' && c <= u'\uFF5A';
+    const bool greek = c >= u'\u03B1' && c <= u'\u03C9' && c != u'\u03C2';
+    const bool cyrillic = c >= u'\u0430' && c <= u'\u044F';
+    if (fullWidth) c = static_cast<char16_t>(c - 0x20);
+    if (greek || cyrillic) c = static_cast<char16_t>(c - 0x20);
+    if (c == u'\u0451') c = u'\u0401';
+  }
+  return out;
+}
+
+TestStep StepFromControls(const StepDialogControls& controls) {
+  return plotwick::StepFromControls(controls, UpperLetters);
+}
+
 // Eleven steps, each different in every field its kind uses.
 StepList ElevenSteps() {
   StepList steps;
@@ -62,10 +81,11 @@ TEST(StepDialogLogic, WithoutStepsTheCopyListIsEmpty) {
   EXPECT_EQ(controls, before);
 }
 
-// What OK stores for a step shown unchanged: the step itself, in every field its
-// kind uses, with a typed text in upper case (the upper-casing has its own tests).
+// What OK stores for a step of ElevenSteps shown unchanged: the step itself, in every
+// field its kind uses, with a typed text in upper case (the upper-casing has its own tests).
 TestStep AsStoredUnchanged(TestStep step) {
-  if (step.eventKind == EventKind::KeyText) step.eventText = sjis::ToUpper(step.eventText);
+  if (step.eventKind == EventKind::KeyText)
+    step.eventText = "ABC ＡＢＣ " + step.eventText.substr(std::string("abc ａｂｃ ").size());
   return step;
 }
 
@@ -195,6 +215,43 @@ TEST(StepDialogLogic, OkReadsTheControlsOfTheChosenKinds) {
   // With no button of a group on, the last choice is meant.
   controls.eventKind = {false, false, false};
   EXPECT_EQ(StepFromControls(controls).eventKind, EventKind::SpecialKey);
+}
+
+TEST(StepDialogLogic, TypedTextsAreUpperCasedCharacterByCharacter) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {
+      // α ж into Α Ж: the bytes themselves, so that the conversions are checked too.
+      {"\x83\xBF\x84\x77", "\x83\x9F\x84\x47"},
+      {"az ａｚ αω жёя", "AZ ＡＺ ΑΩ ЖЁЯ"},
+      // Half-width katakana are single bytes and no letters; 0xB1 is no lead byte.
+      {"ｱｲｳ ｶﾞa", "ｱｲｳ ｶﾞA"},
+      // A lead byte without its trail byte stands alone and keeps its byte.
+      {"a\x82", "A\x82"},
+      {"\x82 b", "\x82 B"},
+      // 纊 has two codes; a character the platform keeps keeps its code.
+      {"\xED\x40\xFA\x5C", "\xED\x40\xFA\x5C"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UpperCaseKeyText(c.typed, UpperLetters), c.stored) << c.typed;
+}
+
+TEST(StepDialogLogic, ACharacterWhoseUpperCaseCp932LacksStaysAsItIs) {
+  // Each double-byte character reaches the mapping alone, so one that cannot be stored
+  // leaves its neighbours upper-cased.
+  std::vector<std::u16string> asked;
+  const UpperCaseMapping upper = [&asked](std::u16string_view text) {
+    asked.emplace_back(text);
+    if (text == u"\u3042") return std::u16string(u"\u00C9");        // あ into É, which CP932 lacks
+    if (text == u"\u3044") return std::u16string(u"\u00C9\u30A4");  // い into a text, half of it missing
+    if (text == u"\u3046") return std::u16string(u"\uFF35");        // う into Ｕ
+    return UpperLetters(text);
+  };
+  EXPECT_EQ(UpperCaseKeyText("αあいうa", upper), "ΑあいＵA");
+  EXPECT_EQ(asked, (std::vector<std::u16string>{u"\u03B1", u"\u3042", u"\u3044", u"\u3046"}));
+  // Nothing at all, as from a mapping that failed, is no upper-case form either.
+  EXPECT_EQ(UpperCaseKeyText("ж", [](std::u16string_view) { return std::u16string(); }), "ж");
 }
 
 TEST(StepDialogLogic, NumbersAreTheLeadingDecimalNumberOfTheField) {

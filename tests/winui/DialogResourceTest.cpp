@@ -25,14 +25,15 @@ struct Case {
   const char* name;
   const char* program;
   const gui::DialogTemplate* table;
+  DWORD platformStyles;  // the dialog's window styles beyond the frame that the table leaves to Windows
 };
 
 const Case kCases[] = {
-    {"TovamoMain", TOVAMO_EXE, &::kMainDialog},
-    {"TovamoAbout", TOVAMO_EXE, &::kAboutDialog},
-    {"PlotwickAbout", PLOTWICK_EXE, &plotwick::kAboutDialog},
-    {"PlotwickMain", PLOTWICK_EXE, &plotwick::kMainDialog},
-    {"PlotwickStep", PLOTWICK_EXE, &plotwick::kStepDialog},
+    {"TovamoMain", TOVAMO_EXE, &::kMainDialog, DS_CENTER},
+    {"TovamoAbout", TOVAMO_EXE, &::kAboutDialog, 0},
+    {"PlotwickAbout", PLOTWICK_EXE, &plotwick::kAboutDialog, 0},
+    {"PlotwickMain", PLOTWICK_EXE, &plotwick::kMainDialog, 0},
+    {"PlotwickStep", PLOTWICK_EXE, &plotwick::kStepDialog, 0},
 };
 
 std::u16string Utf16(const char* cp932) { return cp932 == nullptr ? std::u16string() : sjis::ToUtf16(cp932); }
@@ -92,10 +93,11 @@ TEST_P(DialogResourceTest, AgreesWithTheDialogTable) {
   EXPECT_EQ(dialog->height, table.height);
   EXPECT_EQ(dialog->fontFace, Utf16(table.fontFace));
   EXPECT_EQ(dialog->pointSize, table.fontPoints);
-  // A modal pop-up with caption and system menu; never a minimise or maximise box.
+  // A modal pop-up with caption and system menu, and nothing else the table does not
+  // give: another style (a minimise box, a fixed system font) would make it differ.
   const DWORD frame = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  EXPECT_EQ(dialog->style & frame, frame);
-  EXPECT_EQ(dialog->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+  const DWORD expectedStyle = frame | GetParam().platformStyles;
+  EXPECT_EQ(dialog->style, expectedStyle) << "differing bits 0x" << std::hex << (dialog->style ^ expectedStyle);
 
   ASSERT_EQ(dialog->controls.size(), table.controls.size());
   for (std::size_t i = 0; i < table.controls.size(); ++i) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plotwick/TestStep.h"
@@ -45,8 +47,16 @@ void InitStepDialog(StepDialogControls& controls, const StepList* steps, int edi
 // steps or a selection inside them; fields that a step does not name keep their text.
 void CopyStepToControls(StepDialogControls& controls, const StepList* steps);
 
-// The step that OK stores. A typed text is upper-cased, full-width letters included.
-TestStep StepFromControls(const StepDialogControls& controls);
+// The platform's upper-case form of a text, over its UTF-16 form.
+using UpperCaseMapping = std::function<std::u16string(std::u16string_view)>;
+
+// A typed text as OK stores it: a to z upper-cased, and each double-byte character
+// replaced by its upper-case form under the platform's mapping when CP932 holds that
+// form. Every other character keeps its bytes, half-width katakana among them.
+std::string UpperCaseKeyText(std::string_view cp932, const UpperCaseMapping& upper);
+
+// The step that OK stores; a typed text upper-cased as UpperCaseKeyText does.
+TestStep StepFromControls(const StepDialogControls& controls, const UpperCaseMapping& upper);
 
 // The leading decimal number of a text as the dialog reads it: 0 without one, held
 // to the int32 range.
