@@ -107,7 +107,7 @@ void KeepPictures(desktop::Desktop& desktop, EvidenceKeeper& keeper, const Local
     if (WritePng(settings.reportDir + "/" + candidate, kept->candidate, error)) evidence.candidatePng = candidate;
     outcome.image = std::move(evidence);
   }
-  if (!error.empty()) std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
+  if (!error.empty()) Complain(error);
 }
 
 void Record(const LocalSettings& settings, const ScriptOutcome& outcome) {
@@ -127,7 +127,7 @@ int RunOne(desktop::Desktop& desktop, desktop::ImageMatcher& matcher, const Unit
   const ScriptRunResult run = RunScriptFileWith(desktop, name, &matcher, &keeper);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!run.loaded) {
-    PrintUtf8(stderr, "tovamo-run: cannot load " + sjis::FileNameForDisplay(name) + "\n");
+    Complain("cannot load " + sjis::ToUtf8(sjis::FileNameForDisplay(name)));
     outcome.status = Status::NotLoaded;
     outcome.error = "cannot load " + ScriptLabel(unit, name);
     return kNotLoaded;
@@ -162,7 +162,7 @@ int RunUnits(desktop::Desktop& desktop, desktop::ImageMatcher& matcher, const st
       if (status != kAllSucceeded) {
         outcome.error = "not run after a failure";
       } else if (!entered) {
-        std::fprintf(stderr, "tovamo-run: cannot enter folder %s\n", unit.folder.c_str());
+        Complain("cannot enter folder " + unit.folder);
         outcome.status = Status::NotLoaded;
         outcome.error = "cannot enter folder " + unit.folder;
         status = kNotLoaded;
@@ -188,7 +188,7 @@ int RunInThisProcess(const Options& options, const std::vector<Unit>& units) {
   std::string error;
   const std::unique_ptr<desktop::Desktop> desktop = desktop::OpenDesktop(error);
   if (!desktop) {
-    std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
+    Complain(error);
     return kUsage;
   }
   std::optional<programs::ScopedStopAction> abortOnStop;
@@ -201,7 +201,7 @@ int RunInThisProcess(const Options& options, const std::vector<Unit>& units) {
   settings.numberFrom = options.numberFrom;
   settings.recordFile = options.record;
   if (!settings.reportDir.empty() && !MakeFolders(settings.reportDir, error)) {
-    std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
+    Complain(error);
     return kUsage;
   }
 
@@ -211,7 +211,7 @@ int RunInThisProcess(const Options& options, const std::vector<Unit>& units) {
     const char* display = std::getenv("DISPLAY");
     if (!before.Start(options.before, {{"DISPLAY", display ? display : ""}},
                       BeforeLogPath(options.report, options.junit, 0), error)) {
-      std::fprintf(stderr, "tovamo-run: --before: %s\n", error.c_str());
+      Complain("--before: " + error);
       return kUsage;
     }
     stopBefore.emplace(programs::StopStep::kStopCommands, [&before](int) { before.AskToStop(); });
@@ -233,7 +233,7 @@ int RunInThisProcess(const Options& options, const std::vector<Unit>& units) {
   if (desktop->AbortReason() == desktop::kDisplayLost) status = kUsage;
   abortOnStop.reset();
   if (const std::string failure = BeforeFailure(before, 0); !failure.empty()) {
-    std::fprintf(stderr, "tovamo-run: %s\n", failure.c_str());
+    Complain(failure);
     suite.beforeFailures.push_back(failure);
     status = std::max<int>(status, kBeforeFailed);
   }

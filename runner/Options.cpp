@@ -71,9 +71,11 @@ const char kHelp[] =
     "                          the whole list when none is set\n"
     "  -h, --help              this text\n"
     "\n"
-    "Exit status: 0 all succeeded, 1 a script failed, 2 stopped by the right Ctrl key,\n"
-    "             3 a script could not be loaded, 4 usage error, no display or the\n"
-    "             display lost, 128 + N stopped by signal N (SIGINT, SIGTERM);\n"
+    "Exit status: 0 all succeeded, 1 a script failed (or its job was killed from\n"
+    "             outside), 2 stopped by the right Ctrl key, 3 a script could not be\n"
+    "             loaded, 4 usage error, no display, the display lost or a report not\n"
+    "             written, 5 a --before command ended with a failure before the scripts\n"
+    "             did, 128 + N stopped by signal N (SIGINT, SIGTERM);\n"
     "             with --jobs the highest of the jobs' statuses.\n";
 
 bool ParseShard(const std::string& text, Shard& out) {

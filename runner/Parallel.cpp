@@ -163,7 +163,7 @@ void Supervisor::StartUnit(Job& job, std::size_t unit) {
   job.worker = out >= 0 ? Spawn(request, error) : -1;
   if (out >= 0) close(out);
   if (job.worker < 0) {
-    std::fprintf(stderr, "tovamo-run: %s\n", error.empty() ? "cannot start a job" : error.c_str());
+    Complain(error.empty() ? "cannot start a job" : error);
     Finish(job, 4 << 8);
   }
 }
@@ -218,7 +218,7 @@ void Supervisor::Finish(Job& job, int waitStatus) {
   if (!killed.empty()) {
     for (const ScriptOutcome& o : state.outcomes)
       if (o.error == killed)
-        std::fprintf(stderr, "tovamo-run: the job that ran %s was %s\n", o.label.c_str(), killed.c_str());
+        Complain("the job that ran " + o.label + " was " + killed);
   }
   for (const ScriptOutcome& o : state.outcomes) progress_->Done(o);
   worst_ = std::max(worst_, state.exitCode);
@@ -267,7 +267,7 @@ int Supervisor::Conclude(double seconds) {
   for (std::size_t i = 0; i < jobs_.size(); ++i) {
     const std::string failure = BeforeFailure(jobs_[i]->before, options_.jobs > 1 ? static_cast<int>(i) + 1 : 0);
     if (failure.empty()) continue;
-    std::fprintf(stderr, "tovamo-run: %s\n", failure.c_str());
+    Complain(failure);
     suite_.beforeFailures.push_back(failure);
     worst_ = std::max<int>(worst_, kBeforeFailed);
   }
@@ -286,7 +286,7 @@ int Supervisor::Run() {
   const auto start = std::chrono::steady_clock::now();
   std::string error;
   if (!Prepare(error)) {
-    std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
+    Complain(error);
     return kUsage;
   }
   for (;;) {

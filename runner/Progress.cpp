@@ -6,6 +6,11 @@
 
 namespace runner {
 
+void Complain(const std::string& utf8) {
+  std::fprintf(stderr, "tovamo-run: %s\n", sjis::EscapeControls(utf8).c_str());
+  std::fflush(stderr);
+}
+
 Progress::Progress(std::FILE* stream, int total, bool enabled) : stream_(stream), enabled_(enabled), total_(total) {}
 
 bool Progress::IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

@@ -12,6 +12,10 @@
 
 namespace runner {
 
+// A line of tovamo-run's own on standard error ("tovamo-run: " and the UTF-8 text),
+// with control bytes shown escaped: names in it come from the file system.
+void Complain(const std::string& utf8);
+
 class Progress {
  public:
   // Shows lines only when enabled.
