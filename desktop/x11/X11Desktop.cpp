@@ -89,8 +89,11 @@ class X11Desktop final : public Desktop {
   bool IsIconic(WindowId window) override { return windows_.IsIconic(window); }
   bool GetWindowRect(WindowId window, Rect& out) override { return windows_.GetRect(window, out); }
   bool CaptureScreen(int left, int top, int width, int height, Image& out) override {
-    return screen_.Capture(left, top, width, height, out);
+    // Black is not what a lost display shows: there is no picture of it.
+    return screen_.Capture(left, top, width, height, out) && AbortReason() != kDisplayLost;
   }
+  // A round trip: a server that went away is noticed now, and its I/O error aborts the run.
+  void CheckConnection() override { XSync(display_.get(), False); }
 
  protected:
   void SendMouse(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) override { input_.Mouse(flags, dx, dy); }
