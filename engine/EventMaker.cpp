@@ -256,6 +256,10 @@ int CEvent_Maker::CmdImage(const Command& command, const std::string& line, cons
                         : click ? (mustFind ? "を検索し、クリック\n" : "を検索し、クリック(マッチしない場合は無視)\n")
                                 : (mustFind ? "を検索し、移動\n" : "を検索し、移動(マッチしない場合は無視)\n");
   m_runLog += std::string(path) + logText;
+  // The search asked nothing of the desktop for a while: whether it is still there is
+  // asked now. A run that must end acts on nothing it found.
+  desktop_.CheckConnection();
+  if (desktop_.AbortReason() != desktop::kNotAborted) return -1;
 
   // Decided on the search's integers: score x 100 strictly above the threshold; a NaN
   // threshold is no hit.
@@ -421,6 +425,8 @@ bool CEvent_Maker::FindImageOnScreen(int* x, int* y, double* score, const Search
     trace::Printf("失敗(%sが読み込めません)\n", "デスクトップイメージ");
     return false;
   }
+  // A run that must end searches nothing more.
+  if (desktop_.AbortReason() != desktop::kNotAborted) return false;
   // Script texts name the template with a backslash; the file system wants "/".
   std::string path(file);
   std::replace(path.begin(), path.end(), '\\', '/');

@@ -2,6 +2,7 @@
 #include "desktop/X11Desktop.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,19 +31,38 @@ int OnIOError(Display* display) {
   return previousIOErrorHandler ? previousIOErrorHandler(display) : 0;
 }
 
+// Keeps a display among the open ones for as long as it lives. Made before the display's
+// own closer and ended after it, so that a loss first noticed while the desktop shuts
+// down (the parts give back what they hold, the connection is closed) is handled as
+// any other, never by Xlib's default.
+class OpenDisplay {
+ public:
+  explicit OpenDisplay(Display* display) : display_(display) {
+    if (!previousIOErrorHandler) previousIOErrorHandler = XSetIOErrorHandler(&OnIOError);
+    openDisplays.push_back(display_);
+  }
+  ~OpenDisplay() {
+    openDisplays.erase(std::remove(openDisplays.begin(), openDisplays.end(), display_), openDisplays.end());
+  }
+  OpenDisplay(const OpenDisplay&) = delete;
+  OpenDisplay& operator=(const OpenDisplay&) = delete;
+
+ private:
+  Display* display_;
+};
+
 class X11Desktop final : public Desktop {
  public:
   explicit X11Desktop(x11::DisplayPtr display)
-      : display_(std::move(display)), input_(display_.get()), windows_(display_.get()), screen_(display_.get()) {
-    if (!previousIOErrorHandler) previousIOErrorHandler = XSetIOErrorHandler(&OnIOError);
-    openDisplays.push_back(display_.get());
+      : open_(display.get()),
+        display_(std::move(display)),
+        input_(display_.get()),
+        windows_(display_.get()),
+        screen_(display_.get()) {
     // Later requests on a broken connection fail instead; the engine stops before its
     // next line and the program reports the lost display.
     XSetIOErrorExitHandler(
         display_.get(), [](Display*, void* data) { static_cast<Desktop*>(data)->RequestAbort(kDisplayLost); }, this);
-  }
-  ~X11Desktop() override {
-    openDisplays.erase(std::remove(openDisplays.begin(), openDisplays.end(), display_.get()), openDisplays.end());
   }
   X11Desktop(const X11Desktop&) = delete;
   X11Desktop& operator=(const X11Desktop&) = delete;
@@ -69,15 +89,19 @@ class X11Desktop final : public Desktop {
   bool IsIconic(WindowId window) override { return windows_.IsIconic(window); }
   bool GetWindowRect(WindowId window, Rect& out) override { return windows_.GetRect(window, out); }
   bool CaptureScreen(int left, int top, int width, int height, Image& out) override {
-    return screen_.Capture(left, top, width, height, out);
+    // Black is not what a lost display shows: there is no picture of it.
+    return screen_.Capture(left, top, width, height, out) && AbortReason() != kDisplayLost;
   }
+  // A round trip: a server that went away is noticed now, and its I/O error aborts the run.
+  void CheckConnection() override { XSync(display_.get(), False); }
 
  protected:
   void SendMouse(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) override { input_.Mouse(flags, dx, dy); }
   void SendKey(std::uint8_t vk, bool up) override { input_.Key(vk, up); }
 
  private:
-  // Declared first so that it is closed last, after the parts have freed their resources.
+  OpenDisplay open_;
+  // Declared before the parts so that it is closed after they have freed their resources.
   x11::DisplayPtr display_;
   x11::X11Input input_;
   x11::X11Windows windows_;
@@ -95,10 +119,14 @@ std::unique_ptr<Desktop> OpenX11Desktop(std::string& error) {
     return nullptr;
   }
   // Every input event goes through XTest; without it no script could drive anything.
-  int opcode = 0;
+  // Asked through the XTest library, which keeps the answer for the display: asked
+  // first at the first event instead, on a server that has gone away by then, it would
+  // print that the extension is missing.
   int firstEvent = 0;
   int firstError = 0;
-  if (!XQueryExtension(display.get(), "XTEST", &opcode, &firstEvent, &firstError)) {
+  int major = 0;
+  int minor = 0;
+  if (!XTestQueryExtension(display.get(), &firstEvent, &firstError, &major, &minor)) {
     error = std::string("X display \"") + DisplayString(display.get()) +
             "\" has no XTEST extension, so no input can be sent to it";
     return nullptr;

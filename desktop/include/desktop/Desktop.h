@@ -103,6 +103,10 @@ class Desktop {
   void RequestAbort(int reason) noexcept;
   // The reason given, or kNotAborted.
   int AbortReason() const noexcept { return abort_.load(std::memory_order_relaxed); }
+  // Checks that the desktop can still be reached, after a stretch of work that asked
+  // nothing of it (a search): a backend whose connection broke meanwhile aborts the
+  // run with kDisplayLost. Nothing can break by default.
+  virtual void CheckConnection() {}
 
   // Width (SM_CXSCREEN) or height (SM_CYSCREEN) of the screen in pixels; 0 otherwise.
   virtual int GetSystemMetrics(int index) = 0;
@@ -121,7 +125,8 @@ class Desktop {
 
   // --- screen ---
   // Reads width x height pixels starting at (left, top) into out as BGR, top row first.
-  // Pixels outside the screen are black. False when width or height is not positive.
+  // Pixels outside the screen are black. False when width or height is not positive,
+  // or when the desktop can no longer be reached.
   virtual bool CaptureScreen(int left, int top, int width, int height, Image& out) = 0;
 
  protected:
