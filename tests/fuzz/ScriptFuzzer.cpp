@@ -20,33 +20,17 @@
 #include "engine/ScriptRun.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"
+#include "support/Bitmap.h"
 
 namespace {
 
 using fuzz::Check;
 
-// A 24-bit bitmap of w x h pixels in a gradient, as the template 1.bmp.
-std::string Bitmap(int w, int h) {
-  const int row = (w * 3 + 3) / 4 * 4;
-  const int size = 54 + row * h;
-  std::string out(static_cast<std::size_t>(size), '\0');
-  const auto put32 = [&](int at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(size));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(w));
-  put32(22, static_cast<std::uint32_t>(h));
-  out[26] = 1;
-  out[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c)
-        out[static_cast<std::size_t>(54 + y * row + x * 3 + c)] = static_cast<char>((x * 40 + y * 20 + c * 70) & 0xFF);
-  return out;
+// A gradient of 6 x 5 pixels: the template 1.bmp, and shown on the screen at 10, 12.
+constexpr int kPictureWidth = 6;
+constexpr int kPictureHeight = 5;
+std::uint8_t Shade(int x, int y, int channel) {
+  return static_cast<std::uint8_t>((x * 40 + (kPictureHeight - 1 - y) * 20 + channel * 70) & 0xFF);
 }
 
 // The folder the scripts run in: the script file and Images/1.bmp, made once and
@@ -57,7 +41,9 @@ struct Workspace {
   Workspace() {
     if (chdir(folder.Path().c_str()) != 0) std::abort();
     mkdir("Images", 0700);
-    std::ofstream("Images/1.bmp", std::ios::binary) << Bitmap(6, 5);
+    std::ofstream("Images/1.bmp", std::ios::binary) << test::Bitmap24(kPictureWidth, kPictureHeight, [](int x, int y) {
+      return std::uint32_t{Shade(x, y, 2)} << 16 | std::uint32_t{Shade(x, y, 1)} << 8 | Shade(x, y, 0);
+    });
     std::ofstream("Images/2.bmp", std::ios::binary) << "not a bitmap";
   }
 };
@@ -68,11 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Workspace workspace;
   fuzz::WriteInput(workspace.script, data, size);
   desktop::MemoryDesktop desk(40, 30);
-  for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 6; ++x)
-      desk.SetPixel(10 + x, 12 + y, static_cast<std::uint8_t>((x * 40 + (4 - y) * 20) & 0xFF),
-                    static_cast<std::uint8_t>((x * 40 + (4 - y) * 20 + 70) & 0xFF),
-                    static_cast<std::uint8_t>((x * 40 + (4 - y) * 20 + 140) & 0xFF));
+  for (int y = 0; y < kPictureHeight; ++y)
+    for (int x = 0; x < kPictureWidth; ++x)
+      desk.SetPixel(10 + x, 12 + y, Shade(x, y, 0), Shade(x, y, 1), Shade(x, y, 2));
   desk.Windows() = {{11, "Tovamo", {0, 0, 30, 20}, false, true},
                     {12, "\x90\xdd\x92\xe8 A", {-5, 3, 10, 8}, true, true},
                     {13, "gone", {1, 2, 3, 4}, false, false}};

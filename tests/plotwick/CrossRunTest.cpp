@@ -1,9 +1,6 @@
 // Across the two programs: test cases saved by the editor's core run through the
 // headless runner on the private X display and do what their steps say.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -14,6 +11,8 @@
 #include "PlotwickTestUtil.h"
 #include "plotwick/StepFile.h"
 #include "sjis/Sjis.h"
+#include "support/Bitmap.h"
+#include "support/Process.h"
 
 namespace plotwick {
 namespace {
@@ -21,6 +20,7 @@ namespace {
 using test::Box;
 using test::Picture;
 using test::Point;
+using RunResult = ::test::RunResult;  // out: UTF-8, as the runner prints its log blocks
 
 // Every pixel differs from its neighbours in all three channels, so the picture
 // matches only where it is.
@@ -50,58 +50,17 @@ Picture StripesPicture(int width, int height) {
   return picture;
 }
 
-void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A 24-bit bitmap file, bottom row first, rows padded to four bytes.
+// The picture as a 24-bit bitmap file.
 void WriteBitmap(const std::string& path, const Picture& picture) {
-  const std::uint32_t rowBytes = (static_cast<std::uint32_t>(picture.width) * 3 + 3) & ~3u;
-  const std::uint32_t dataBytes = rowBytes * static_cast<std::uint32_t>(picture.height);
-  std::string file = "BM";
-  PutLittleEndian(file, 54 + dataBytes, 4);
-  PutLittleEndian(file, 0, 4);
-  PutLittleEndian(file, 54, 4);
-  PutLittleEndian(file, 40, 4);
-  PutLittleEndian(file, static_cast<std::uint32_t>(picture.width), 4);
-  PutLittleEndian(file, static_cast<std::uint32_t>(picture.height), 4);
-  PutLittleEndian(file, 1, 2);
-  PutLittleEndian(file, 24, 2);
-  for (int i = 0; i < 6; ++i) PutLittleEndian(file, 0, 4);
-  for (int y = picture.height - 1; y >= 0; --y) {
-    const auto* row = &picture.bgr[static_cast<std::size_t>(y) * picture.width * 3];
-    file.append(reinterpret_cast<const char*>(row), static_cast<std::size_t>(picture.width) * 3);
-    file.append(rowBytes - static_cast<std::uint32_t>(picture.width) * 3, '\0');
-  }
-  test::WriteBytes(path, file);
+  test::WriteBytes(path, ::test::Bitmap24(picture.width, picture.height, [&picture](int x, int y) {
+                     const std::uint8_t* bgr = &picture.bgr[(static_cast<std::size_t>(y) * picture.width + x) * 3];
+                     return std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0];
+                   }));
 }
-
-struct RunResult {
-  int status = -1;
-  std::string out;  // UTF-8, as the runner prints its log blocks
-  std::string err;
-};
 
 // tovamo-run with the script's name, in the script's folder.
 RunResult RunRunner(const std::string& folder, const std::string& script) {
-  const std::string outPath = folder + "/.out";
-  const std::string errPath = folder + "/.err";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    execl(TOVAMO_RUN_PATH, TOVAMO_RUN_PATH, script.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  RunResult result;
-  int raw = 0;
-  if (pid > 0 && waitpid(pid, &raw, 0) == pid) result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = test::ReadBytes(outPath);
-  result.err = test::ReadBytes(errPath);
-  return result;
+  return ::test::RunProgram({TOVAMO_RUN_PATH, script}, {folder, {}, {}}, folder);
 }
 
 std::string Block(const std::string& lines) {

@@ -8,24 +8,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/Wait.h"
 #include "support/XDisplay.h"
 
 namespace plotwick::test {
-namespace {
-
-// Polls the server until pred holds; false after the timeout.
-template <typename Pred>
-bool WaitFor(Display* display, Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-}  // namespace
 
 struct TargetWindow::Impl {
   ::test::DisplayPtr display;
@@ -108,7 +94,10 @@ TargetWindow::TargetWindow(const std::string& titleUtf8, Box inside, const Pictu
   XSelectInput(d, impl_->window, ButtonPressMask | ButtonReleaseMask | KeyPressMask);
   if (!impl_->MakePicture(picture, pictureAt)) return;
   XMapWindow(d, impl_->window);
-  if (!WaitFor(d, [this] { return impl_->Viewable(); })) {
+  if (!::test::WaitUntil([&] {
+        XSync(d, False);
+        return impl_->Viewable();
+      })) {
     impl_->error = "the window did not become viewable";
     return;
   }

@@ -1,20 +1,20 @@
 // Screen capture on a real X server: a window shows a known pattern at a known place, and
 // the captured pixels are checked one by one. A second server without MIT-SHM takes the
 // plain XGetImage path.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "XTestWindows.h"
 #include "desktop/X11Desktop.h"
 #include "engine/EventMaker.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -161,35 +161,23 @@ class PrivateServer {
   explicit PrivateServer(const char* screen = "800x600x24", bool shm = false) {
     for (int attempt = 0; attempt < 5 && !display_; ++attempt) {
       const std::string name = ":" + std::to_string(300 + (getpid() * 7 + attempt * 131) % 600);
-      pid_ = fork();
-      if (pid_ == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        if (shm)
-          execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-                 static_cast<char*>(nullptr));
-        else
-          execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-extension",
-                 "MIT-SHM", static_cast<char*>(nullptr));
-        _exit(127);
-      }
+      std::vector<std::string> argv = {"Xvfb", name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+      if (!shm) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+      server_ = std::make_unique<test::Child>(argv, test::ChildOptions{}, test::Sink::Discard(), test::Sink::Discard());
       xtest::WaitUntil([&] {
         display_.reset(XOpenDisplay(name.c_str()));
-        if (display_) return true;
-        if (waitpid(pid_, nullptr, WNOHANG) != pid_) return false;
-        pid_ = -1;  // it gave up: the number was taken
-        return true;
+        // A server that gave up had the number taken.
+        return display_ || server_->Exited();
       });
       if (display_)
         name_ = name;
       else
-        Stop();
+        server_.reset();
     }
   }
   ~PrivateServer() {
     display_.reset();
-    Stop();
+    server_.reset();
   }
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;
@@ -198,13 +186,7 @@ class PrivateServer {
   Display* Connection() const { return display_.get(); }
 
  private:
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  pid_t pid_ = -1;
+  std::unique_ptr<test::Child> server_;
   std::string name_;
   xtest::DisplayPtr display_;
 };

@@ -1,19 +1,16 @@
 // The search commands end to end: scripts run by tovamo-run against windows and
 // bitmaps that the test puts on a real X screen.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
-#include <sstream>
 #include <string>
 
 #include "XTestWindows.h"
 #include "sjis/Sjis.h"
+#include "support/Process.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -21,10 +18,7 @@ namespace {
 using xtest::PictureWindow;
 using xtest::TestWindow;
 
-struct RunResult {
-  int status = -1;
-  std::string out;  // the log blocks, UTF-8
-};
+using test::RunResult;  // out: the log blocks, UTF-8
 
 // A working folder with an Images folder; scripts run there with tovamo-run.
 class Workdir {
@@ -38,26 +32,7 @@ class Workdir {
   // Runs one script, given in UTF-8 and written in CP932 as script files are.
   RunResult Run(const std::string& name, const std::string& utf8Lines) const {
     std::ofstream(folder_.Path() + "/" + name, std::ios::binary) << sjis::FromUtf8(utf8Lines);
-    const std::string outFile = folder_.Path() + "/.stdout";
-    RunResult result;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(folder_.Path().c_str()) != 0) _exit(126);
-      const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(out, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      execl(TOVAMO_RUN_PATH, TOVAMO_RUN_PATH, name.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(outFile, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    result.out = text.str();
-    std::filesystem::remove(outFile);
+    const RunResult result = test::RunProgram({TOVAMO_RUN_PATH, name}, {folder_.Path(), {}, {}}, folder_.Path());
     std::filesystem::remove(folder_.Path() + "/" + name);
     return result;
   }

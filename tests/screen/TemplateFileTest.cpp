@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/TemplateFile.h"
+#include "support/Bitmap.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -185,6 +186,28 @@ TEST(TemplateFile, ReadsAPngNamedBmpAndDropsItsAlpha) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 6; ++x)
       for (int c = 0; c < 3; ++c) EXPECT_EQ(image.Row(y)[x * 3 + c], bgra.at<cv::Vec4b>(y, x)[c]);
+}
+
+// The tests' own bitmap writer, which the search tests of every tier make their
+// templates with: read back pixel for pixel, whatever padding its rows need.
+TEST(TemplateFile, ReadsWhatTheTestsBitmapWriterWrites) {
+  Scratch dir;
+  for (const int width : {1, 2, 3, 4, 7}) {
+    const auto rgb = [](int x, int y) { return static_cast<std::uint32_t>(x * 0x2A0B05 + y * 0x051F3D + 0x102030); };
+    Image image;
+    ASSERT_TRUE(desktop::match::ReadTemplateFile(dir.Write("1.bmp", test::Bitmap24(width, 3, rgb)), image)) << width;
+    ASSERT_EQ(image.width, width);
+    ASSERT_EQ(image.height, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t* p = image.Row(y) + x * 3;
+        const std::uint32_t colour = rgb(x, y);
+        EXPECT_EQ((Bgr{p[0], p[1], p[2]}),
+                  (Bgr{static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
+                       static_cast<std::uint8_t>(colour >> 16)}))
+            << "width " << width << ", pixel " << x << "," << y;
+      }
+  }
 }
 
 struct BrokenCase {

@@ -20,21 +20,13 @@
 
 #include "desktop/Desktop.h"
 #include "desktop/Image.h"
+#include "support/Wait.h"
 #include "support/XDisplay.h"
 
 namespace xtest {
 
 using test::DisplayPtr;
-
-// Polls until pred holds; false after the timeout.
-inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using test::WaitUntil;
 
 inline Atom Intern(Display* d, const char* name) { return XInternAtom(d, name, False); }
 

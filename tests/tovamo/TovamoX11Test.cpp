@@ -3,17 +3,14 @@
 // scripts drive a probe window of this test, comes back, says "成功しました!!" in a
 // message box, and its log box holds the blocks. The log is read as a user would take
 // it, by selecting all and copying, so the program needs no test hook.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QThread>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +22,9 @@
 
 #include "gui/GuiCommon.h"
 #include "sjis/Sjis.h"
+#include "support/Process.h"
 #include "support/ScratchFolder.h"
+#include "support/Wait.h"
 #include "support/XDisplay.h"
 
 // Last: Xlib's macros (None, Status, Bool) clash with names in the headers above.
@@ -39,16 +38,15 @@ namespace {
 
 // ---------------------------------------------------------------- waiting
 
+// Qt's events are handled between the asks: the clipboard answers through them.
 template <typename Done>
 bool WaitUntil(Done done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents();
-    QThread::msleep(20);
-  }
-  return true;
+  return test::WaitUntil(
+      [&] {
+        QCoreApplication::processEvents();
+        return done();
+      },
+      std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(20));
 }
 
 // ---------------------------------------------------------------- X11 access
@@ -234,40 +232,12 @@ class ProbeWindow {
 
 // ---------------------------------------------------------------- the program
 
-// tovamo started in a folder, its standard output (the traces) going to a file.
-class Program {
+// tovamo started in a folder, its standard output (the traces) going to a file; its
+// standard error stays the test's, where a sanitizer's findings show.
+class Program : public test::Child {
  public:
-  Program(const std::string& folder, const std::string& traceFile) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(folder.c_str()) != 0) _exit(126);
-      const int out = open(traceFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, STDOUT_FILENO);
-      execl(TOVAMO_PROGRAM, TOVAMO_PROGRAM, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Program() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  pid_t Pid() const { return pid_; }
-  // True once the process has ended; status is then its wait status.
-  bool Exited() {
-    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-    return exited_;
-  }
-  int WaitStatus() const { return status_; }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
+  Program(const std::string& folder, const std::string& traceFile)
+      : test::Child({TOVAMO_PROGRAM}, {folder, {}, {}}, traceFile, test::Sink::Inherit()) {}
 };
 
 using test::ReadBytes;
@@ -418,8 +388,7 @@ TEST_F(TovamoOnX11, StartRunsTheScriptsIconifiedOnTheDesktopBehindAndReportsBack
   ASSERT_TRUE(Activate(main));
   PressKey(D(), XK_Escape);
   ASSERT_TRUE(WaitUntil([&] { return tovamo.Exited(); }, 10000)) << "Esc did not end the program";
-  EXPECT_TRUE(WIFEXITED(tovamo.WaitStatus()));
-  EXPECT_EQ(WEXITSTATUS(tovamo.WaitStatus()), 0);
+  EXPECT_EQ(tovamo.Wait(), 0);
 }
 
 // Holding the right Ctrl key stops a repeating run before the next script line: the

@@ -15,6 +15,7 @@
 #include "engine/EventMaker.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"
+#include "support/Bitmap.h"
 
 namespace {
 
@@ -269,8 +270,8 @@ unsigned Pattern(int x, int y) {
 TEST_F(WineDesktop, ImageCommandsFindTheBitmapTheProbePaints) {
   winetest::TempDir dir;
   dir.MakeFolder("Images");
-  const std::string bmp = dir.Write("Images\\1.bmp", winetest::BitmapFile(24, 16, Pattern));
-  dir.Write("Images\\2.bmp", winetest::BitmapFile(8, 8, [](int, int) { return 0x00FF00u; }));
+  const std::string bmp = dir.Write("Images\\1.bmp", test::Bitmap24(24, 16, Pattern));
+  dir.Write("Images\\2.bmp", test::Bitmap24(8, 8, [](int, int) { return 0x00FF00u; }));
   ProbeOptions o;
   o.left = 200;
   o.top = 150;

@@ -273,38 +273,4 @@ CurrentFolder::CurrentFolder(const std::string& path) : previous_(std::filesyste
 
 CurrentFolder::~CurrentFolder() { SetCurrentDirectoryW(previous_.c_str()); }
 
-std::string BitmapFile(int width, int height, unsigned (*pixel)(int x, int y)) {
-  const int stride = (width * 3 + 3) & ~3;
-  const std::uint32_t imageBytes = static_cast<std::uint32_t>(stride * height);
-  std::string out;
-  const auto put = [&out](std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  out += "BM";
-  put(54 + imageBytes, 4);
-  put(0, 4);
-  put(54, 4);
-  put(40, 4);
-  put(static_cast<std::uint32_t>(width), 4);
-  put(static_cast<std::uint32_t>(height), 4);  // positive: bottom row first
-  put(1, 2);
-  put(24, 2);
-  put(0, 4);
-  put(imageBytes, 4);
-  put(2835, 4);
-  put(2835, 4);
-  put(0, 4);
-  put(0, 4);
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      const unsigned rgb = pixel(x, y);
-      out.push_back(static_cast<char>(rgb & 0xFF));
-      out.push_back(static_cast<char>((rgb >> 8) & 0xFF));
-      out.push_back(static_cast<char>((rgb >> 16) & 0xFF));
-    }
-    out.append(static_cast<std::size_t>(stride - width * 3), '\0');
-  }
-  return out;
-}
-
 }  // namespace winetest

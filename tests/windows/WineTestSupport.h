@@ -113,8 +113,4 @@ class CurrentFolder {
   std::wstring previous_;
 };
 
-// A 24-bit bottom-up .bmp file of width x height whose pixel (x, y) is pixel(x, y) as
-// 0xRRGGBB.
-std::string BitmapFile(int width, int height, unsigned (*pixel)(int x, int y));
-
 }  // namespace winetest

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <type_traits>
 
 #include "sjis/Sjis.h"
 #include "sjis/WideFileName.h"
+#include "support/Wait.h"
 #include "support/WinProcess.h"
 
 namespace winui::test {
@@ -71,12 +71,7 @@ std::string Program::Output() const {
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+  return ::test::WaitUntil(done, timeout, 20ms);
 }
 
 namespace {

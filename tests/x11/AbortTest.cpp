@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "X11TestUtil.h"
+#include "support/Wait.h"
 
 namespace {
 
+using test::WaitUntil;
 using x11test::Block;
 using x11test::Child;
 using x11test::TestDisplay;
@@ -24,15 +26,6 @@ bool Began(const std::string& errFile, const std::string& line) {
   const std::string trace = "COMLIST: [" + line + "]\n";
   const std::size_t first = text.find(trace);
   return first != std::string::npos && text.find(trace, first + 1) != std::string::npos;
-}
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 TEST(Abort, AStopSignalReleasesWhatTheRunHoldsPrintsTheBlockAndExitsWith128PlusIt) {
@@ -74,7 +67,8 @@ TEST(Abort, TheDisplayGoingAwayEndsTheRunWithItsBlockAndExitFour) {
   x11test::TempDir dir;
   dir.WriteText("wait.dat", "WAIT 60000\nCLK\n");
   // A server of our own, killed during the wait; it writes its display number to us.
-  Child server({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, {}, "", "");
+  Child server({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, {}, x11test::Sink::Pipe(),
+               x11test::Sink::Discard());
   std::string number;
   ASSERT_TRUE(server.ReadLine(number, x11test::kEventTimeout)) << "Xvfb did not start";
   Child child({TOVAMO_RUN_PATH, "wait.dat"}, {dir.Path(), {}, {{"DISPLAY", ":" + number}}}, dir.Path() + "/.out",

@@ -19,6 +19,7 @@
 #include "desktop/X11Desktop.h"
 #include "engine/EventMaker.h"
 #include "sjis/Trace.h"
+#include "support/Wait.h"
 #include "support/XDisplay.h"
 
 namespace {
@@ -71,18 +72,19 @@ class TwoWindows {
   std::vector<std::vector<Point>> Presses(std::size_t count) {
     std::vector<std::vector<Point>> out(windows_.size());
     std::size_t seen = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (seen < count && std::chrono::steady_clock::now() < deadline) {
-      while (XPending(d_.get())) {
-        XEvent e;
-        XNextEvent(d_.get(), &e);
-        if (e.type != ButtonPress) continue;
-        for (std::size_t i = 0; i < windows_.size(); ++i)
-          if (e.xbutton.window == windows_[i]) out[i].push_back({e.xbutton.x_root, e.xbutton.y_root});
-        ++seen;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    test::WaitUntil(
+        [&] {
+          while (XPending(d_.get())) {
+            XEvent e;
+            XNextEvent(d_.get(), &e);
+            if (e.type != ButtonPress) continue;
+            for (std::size_t i = 0; i < windows_.size(); ++i)
+              if (e.xbutton.window == windows_[i]) out[i].push_back({e.xbutton.x_root, e.xbutton.y_root});
+            ++seen;
+          }
+          return seen >= count;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(5));
     // Anything beyond the count would be a click too many.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     while (XPending(d_.get())) {
@@ -113,8 +115,7 @@ class TwoWindows {
 TEST(Clicks, EveryClickIntoAnUnfocusedWindowArrivesAtItsPoint) {
   TwoWindows windows;
   ASSERT_TRUE(windows) << "no X display: run through with-xvfb.sh";
-  for (int i = 0; i < 1000 && !windows.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(windows.Ready());
+  ASSERT_TRUE(test::WaitUntil([&] { return windows.Ready(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // placed by the window manager
   std::string error;
   std::unique_ptr<desktop::Desktop> desk = desktop::OpenX11Desktop(error);

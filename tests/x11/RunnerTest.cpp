@@ -133,7 +133,8 @@ TEST_F(Runner, ServerWithoutXTestIsRefusedInOneLineWithExitFour) {
   dir.WriteText("pass.dat", "WAIT 1\n");
   // A server of our own without the extension; it writes its display number to us.
   x11test::Child server(
-      {"Xvfb", "-displayfd", "1", "-extension", "XTEST", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, {}, "", "");
+      {"Xvfb", "-displayfd", "1", "-extension", "XTEST", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, {},
+      x11test::Sink::Pipe(), x11test::Sink::Discard());
   std::string number;
   ASSERT_TRUE(server.ReadLine(number, x11test::kEventTimeout)) << "Xvfb did not start";
   const RunResult r = Run({"pass.dat"}, {"", {}, {{"DISPLAY", ":" + number}}});

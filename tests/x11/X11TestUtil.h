@@ -1,4 +1,4 @@
-// Helpers for tests on a real X display: a child process with its output at hand, the
+// Helpers for tests on a real X display: child processes (the shared ones), the
 // probe window that reports the input reaching it, the tests' own X connection (to
 // read the pointer and key state and to press keys from outside), script folders.
 #pragma once
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "sjis/Sjis.h"
+#include "support/Process.h"
 #include "support/ScratchFolder.h"
 #include "support/XDisplay.h"
 
@@ -48,118 +49,11 @@ inline std::string Block(const std::string& name, const std::string& body) {
 
 // ---------------------------------------------------------------- processes
 
-struct ChildOptions {
-  std::string cwd;                 // empty: the test's own
-  std::vector<std::string> unset;  // environment variables removed in the child
-  std::vector<std::pair<std::string, std::string>> set;
-};
-
-// A child process. Its standard output goes to a pipe (read with ReadLine) or to a
-// file; standard error to a file. Killed with SIGTERM when still running at the end.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const ChildOptions& options, const std::string& outFile,
-        const std::string& errFile) {
-    int fds[2] = {-1, -1};
-    if (outFile.empty() && pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-      for (const auto& name : options.unset) unsetenv(name.c_str());
-      for (const auto& [name, value] : options.set) setenv(name.c_str(), value.c_str(), 1);
-      const int out = outFile.empty() ? fds[1] : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err =
-          errFile.empty() ? open("/dev/null", O_WRONLY) : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-    if (!outFile.empty()) return;
-    close(fds[1]);
-    fd_ = fds[0];
-  }
-  ~Child() {
-    if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGTERM);
-      Wait();
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-  // Sends the signal while the child runs.
-  void Signal(int number) const {
-    if (pid_ > 0 && status_ < 0) kill(pid_, number);
-  }
-
-  // The exit status, after waiting for the end; -1 when killed by a signal.
-  int Wait() {
-    if (status_ >= 0 || pid_ <= 0) return status_;
-    int raw = 0;
-    while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-    }
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    if (status_ < 0) status_ = 1000;  // killed: never mistaken for an exit status
-    return status_;
-  }
-
-  // The next line of the piped output, without its line end; false on timeout or end.
-  bool ReadLine(std::string& line, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      const std::size_t nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return true;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || fd_ < 0) return false;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[4096];
-      const ssize_t n = read(fd_, chunk, sizeof chunk);
-      if (n <= 0) return false;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  int status_ = -1;
-  std::string buffer_;
-};
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs a program to its end and collects its exit status and both outputs.
-inline RunResult RunProgram(const std::vector<std::string>& argv, const ChildOptions& options,
-                            const std::string& scratchDir) {
-  const std::string outFile = scratchDir + "/.stdout";
-  const std::string errFile = scratchDir + "/.stderr";
-  RunResult r;
-  {
-    Child child(argv, options, outFile, errFile);
-    r.status = child.Wait();
-  }
-  r.out = ReadBytes(outFile);
-  r.err = ReadBytes(errFile);
-  std::filesystem::remove(outFile);
-  std::filesystem::remove(errFile);
-  return r;
-}
+using test::Child;
+using test::ChildOptions;
+using test::RunProgram;
+using test::RunResult;
+using test::Sink;
 
 // ---------------------------------------------------------------- the tests' X connection
 
@@ -273,7 +167,8 @@ class Probe {
   };
 
   Probe(const std::string& program, const std::string& geometry, const std::string& title = "xprobe")
-      : child_({program, "--geometry", geometry, "--title", title, "--timeout", "300"}, {}, "", "") {}
+      : child_({program, "--geometry", geometry, "--title", title, "--timeout", "300"}, {}, Sink::Pipe(),
+               Sink::Discard()) {}
 
   // Waits for "ready"; the geometry comes from the "mapped" line before it.
   bool WaitReady() {
