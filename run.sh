@@ -9,7 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 cmake --preset dev >/dev/null
-cmake --build build -j"$(nproc)"
+# Only what this job runs: the programs, the matcher's module and the example program
+# (the test suite is test.sh's).
+cmake --build build -j"$(nproc)" --target tovamo tovamo-run plotwick tovamo-example-target desktop_correlation_module
 
 if [ -n "${DISPLAY:-}" ]; then
   build/bin/tovamo-example-target &

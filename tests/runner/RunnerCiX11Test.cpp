@@ -564,15 +564,20 @@ TEST_F(Ci, PlantedLinksAndFifosAreReplacedNeverFollowed) {
       planted.insert(written[i] + ".part");
     }
     // A hang shows as timeout's status 124.
-    const RunResult r = x11test::RunProgram({"timeout", "60", TOVAMO_RUN_PATH, "--junit", "out/j.xml", "--report",
-                                             "out/rep", "--before", "echo before ran", "fails.dat"},
+    const RunResult r = x11test::RunProgram({"timeout", "-k", "5", "60", TOVAMO_RUN_PATH, "--junit", "out/j.xml",
+                                             "--report", "out/rep", "--before", "echo before ran", "fails.dat"},
                                             {dir.Path(), {}, {}}, dir.Path());
     EXPECT_EQ(r.status, 1) << r.err;
+    bool allRegular = true;
     for (std::size_t i = 0; i < written.size(); ++i) {
       SCOPED_TRACE(written[i]);
       EXPECT_EQ(ReadBytes(Path("victim" + std::to_string(i))), "victim\n");
-      EXPECT_TRUE(files::RegularFile(Path("out/" + written[i])));
+      const bool regular = files::RegularFile(Path("out/" + written[i]));
+      EXPECT_TRUE(regular);
+      allRegular = allRegular && regular;
     }
+    // Reading a FIFO left at a name would hang the test.
+    if (!allRegular) continue;
     EXPECT_TRUE(ValidJunit(Path("out/j.xml")));
     EXPECT_NE(ReadBytes(Path("out/rep/index.html")).find("fails.dat"), std::string::npos);
     EXPECT_EQ(ReadPng(Path("out/rep/001-screen.png")).width, 1920);
