@@ -217,8 +217,7 @@ void Supervisor::Finish(Job& job, int waitStatus) {
   }
   if (!killed.empty()) {
     for (const ScriptOutcome& o : state.outcomes)
-      if (o.error == killed)
-        Complain("the job that ran " + o.label + " was " + killed);
+      if (o.error == killed) Complain("the job that ran " + o.label + " was " + killed);
   }
   for (const ScriptOutcome& o : state.outcomes) progress_->Done(o);
   worst_ = std::max(worst_, state.exitCode);

@@ -18,6 +18,7 @@
 
 #include "../screen/XTestWindows.h"
 #include "../x11/X11TestUtil.h"
+#include "support/Bitmap.h"
 
 namespace {
 
@@ -35,14 +36,9 @@ std::vector<std::string> BlockNames(const std::string& out) {
   return names;
 }
 
+// What the shell command prints, without its last line feed.
 std::string Output(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
+  std::string out = test::CommandOutput(command);
   if (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
@@ -120,46 +116,6 @@ bool StaleSocket(const std::string& path) {
   return refused;
 }
 
-// A run started in folder with its outputs in out.txt and err.txt there, for tests that
-// need its process id while it runs.
-class Started {
- public:
-  Started(const std::vector<std::string>& argv, const std::string& folder,
-          const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    dup2(open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  ~Started() {
-    if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-  }
-  Started(const Started&) = delete;
-  Started& operator=(const Started&) = delete;
-  pid_t Pid() const { return pid_; }
-  // The exit status as a shell shows it (128 + signal when killed).
-  int Wait() {
-    int raw = 0;
-    if (status_ < 0 && pid_ > 0 && waitpid(pid_, &raw, 0) == pid_)
-      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = -1;
-};
-
 class Ci : public ::testing::Test {
  protected:
   RunResult Run(const std::vector<std::string>& args, ChildOptions options = {}) {
@@ -167,6 +123,12 @@ class Ci : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     options.cwd = dir.Path();
     return x11test::RunProgram(argv, options, dir.Path());
+  }
+  // A run started in the test's folder with its outputs in out.txt and err.txt there,
+  // for tests that need its process id while it runs.
+  test::Child Start(const std::vector<std::string>& argv,
+                    const std::vector<std::pair<std::string, std::string>>& env = {}) const {
+    return test::Child(argv, {dir.Path(), {}, env}, Path("out.txt"), Path("err.txt"));
   }
   std::string Path(const std::string& name) const { return dir.Path() + "/" + name; }
   void Folder(const std::string& name) const { std::filesystem::create_directories(Path(name)); }
@@ -188,7 +150,7 @@ TEST_P(PrivateDisplay, LeavesNoProcessSocketOrLockBehind) {
       TOVAMO_RUN_PATH, "--xvfb",    "--before", "echo $DISPLAY > display.txt; exec sleep 600",
       "--junit",       "junit.xml", "long.dat"};
   if (!windowManager) argv.insert(argv.begin() + 2, "--no-wm");
-  Started run(argv, dir.Path());
+  test::Child run = Start(argv);
   ASSERT_GT(run.Pid(), 0);
 
   // Everything is up once the script's copy of the runner has started.
@@ -338,29 +300,7 @@ TEST_F(Ci, ShardsOneToFourTogetherRunEveryScriptExactlyOnce) {
 
 // ---------------------------------------------------------------- --report and --junit
 
-// A 24-bit bottom-up BMP, as template bitmaps are saved.
-void WriteBmp(const std::string& path, const desktop::Image& image) {
-  const int rowBytes = (image.width * 3 + 3) & ~3;
-  const std::uint32_t size = 54u + static_cast<std::uint32_t>(rowBytes * image.height);
-  std::string bmp(54, '\0');
-  const auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put(2, size, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, static_cast<std::uint32_t>(image.width), 4);
-  put(22, static_cast<std::uint32_t>(image.height), 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (int y = image.height - 1; y >= 0; --y) {
-    bmp.append(reinterpret_cast<const char*>(image.Row(y)), static_cast<std::size_t>(image.width) * 3);
-    bmp.append(static_cast<std::size_t>(rowBytes - image.width * 3), '\0');
-  }
-  std::ofstream(path, std::ios::binary) << bmp;
-}
+void WriteBmp(const std::string& path, const desktop::Image& image) { test::WriteBytes(path, test::Bitmap24Of(image)); }
 
 desktop::Image ReadPng(const std::string& path) {
   desktop::Image image;
@@ -623,9 +563,8 @@ TEST_F(Ci, PathsThroughLinksGoToTheSystemAsGiven) {
 
 TEST_F(Ci, PrivateDisplayServesOnlyClientsThatHoldItsCookie) {
   dir.WriteText("w.dat", "WAIT 30000\n");
-  Started run({TOVAMO_RUN_PATH, "--xvfb", "--no-wm", "--before",
-               "echo $DISPLAY > display.txt; echo $XAUTHORITY > auth.txt; exec sleep 600", "w.dat"},
-              dir.Path());
+  test::Child run = Start({TOVAMO_RUN_PATH, "--xvfb", "--no-wm", "--before",
+                           "echo $DISPLAY > display.txt; echo $XAUTHORITY > auth.txt; exec sleep 600", "w.dat"});
   std::string display;
   std::string auth;
   ASSERT_TRUE(xtest::WaitUntil(
@@ -733,9 +672,8 @@ TEST_P(KilledJob, IsThatJobsFailureNamedWithItsSignal) {
   const int sig = GetParam();
   dir.WriteText("slow.dat", "WAIT 30000\n");
   dir.WriteText("quick.dat", "WAIT 10\n");
-  Started run(
-      {TOVAMO_RUN_PATH, "--jobs", "2", "--no-wm", "--junit", "j.xml", "--report", "rep", "slow.dat", "quick.dat"},
-      dir.Path());
+  test::Child run = Start(
+      {TOVAMO_RUN_PATH, "--jobs", "2", "--no-wm", "--junit", "j.xml", "--report", "rep", "slow.dat", "quick.dat"});
   pid_t worker = -1;
   ASSERT_TRUE(xtest::WaitUntil(
       [&] {
@@ -773,8 +711,8 @@ TEST_P(TemporaryFolder, IsInTmpdirAndGoneAfterTheRunEvenAfterKill9) {
   const bool killed = GetParam();
   Folder("tmp");
   dir.WriteText("w.dat", killed ? "WAIT 30000\n" : "WAIT 500\n");
-  Started run({TOVAMO_RUN_PATH, "--xvfb", "--no-wm", "--before", "exec sleep 600", "w.dat"}, dir.Path(),
-              {{"TMPDIR", Path("tmp")}});
+  test::Child run =
+      Start({TOVAMO_RUN_PATH, "--xvfb", "--no-wm", "--before", "exec sleep 600", "w.dat"}, {{"TMPDIR", Path("tmp")}});
   ASSERT_TRUE(xtest::WaitUntil([&] { return !files::Names(Path("tmp")).empty(); }, 20s))
       << "nothing in $TMPDIR: " << ReadBytes(Path("err.txt"));
   if (killed) {
@@ -787,7 +725,7 @@ TEST_P(TemporaryFolder, IsInTmpdirAndGoneAfterTheRunEvenAfterKill9) {
         20s));
     kill(run.Pid(), SIGKILL);
   }
-  EXPECT_EQ(run.Wait(), killed ? 128 + SIGKILL : 0) << ReadBytes(Path("err.txt"));
+  EXPECT_EQ(run.Wait(), killed ? test::Child::kKilled : 0) << ReadBytes(Path("err.txt"));
   std::set<std::string> left;
   EXPECT_TRUE(xtest::WaitUntil([&] { return (left = files::Names(Path("tmp"))).empty(); }, 10s))
       << "left behind: " << (left.empty() ? "" : *left.begin());

@@ -23,6 +23,7 @@
 #include "Suite.h"
 #include "sjis/Sjis.h"
 #include "sjis/Trace.h"
+#include "support/Process.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -347,16 +348,7 @@ TEST(Markup, EscapesAndKeepsOnlyWhatXmlAllows) {
 
 // ---------------------------------------------------------------- JUnit and report
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+using test::CommandOutput;
 
 class Files : public ::testing::Test {
  protected:
@@ -418,10 +410,10 @@ TEST_F(Files, JunitIsValidWithTheRightCountsAndTexts) {
   const std::string file = Write("junit.xml", xml);
   const std::string lint = folder_.File("lint");
   ASSERT_EQ(std::system(("xmllint --noout --schema " JUNIT_XSD " " + file + " 2>" + lint).c_str()), 0)
-      << Output("cat " + lint) << xml;
+      << CommandOutput("cat " + lint) << xml;
   // xmllint ends what it prints with a line feed of its own.
   const auto x = [&](const std::string& path) {
-    std::string out = Output("xmllint --xpath '" + path + "' " + file);
+    std::string out = CommandOutput("xmllint --xpath '" + path + "' " + file);
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   };
@@ -483,9 +475,9 @@ TEST_F(Files, HtmlReportParses) {
   // libxml2's HTML parser does not know the HTML5 elements (details, figure); anything
   // else it reports is a real fault in the page.
   const std::string file = Write("index.html", runner::HtmlReport(MixedSuite(), Suite()));
-  const std::string lint = Output("xmllint --html --noout " + file +
-                                  " 2>&1 | grep -v 'Tag .* invalid' | grep -E "
-                                  "'error|warning' ; true");
+  const std::string lint = CommandOutput("xmllint --html --noout " + file +
+                                         " 2>&1 | grep -v 'Tag .* invalid' | grep -E "
+                                         "'error|warning' ; true");
   EXPECT_EQ(lint, "");
 }
 

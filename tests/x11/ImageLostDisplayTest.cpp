@@ -20,6 +20,7 @@
 #include "desktop/X11Desktop.h"
 #include "engine/ScriptRun.h"
 #include "sjis/Trace.h"
+#include "support/Bitmap.h"
 
 namespace {
 
@@ -57,27 +58,7 @@ desktop::Image Blurred(desktop::Image image) {
   return image;
 }
 
-void WriteBmp(const std::string& path, const desktop::Image& image) {
-  const int rowBytes = (image.width * 3 + 3) / 4 * 4;
-  std::string bmp(54, '\0');
-  const auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put(2, static_cast<std::uint32_t>(54 + rowBytes * image.height), 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, static_cast<std::uint32_t>(image.width), 4);
-  put(22, static_cast<std::uint32_t>(image.height), 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (int y = image.height - 1; y >= 0; --y) {
-    bmp.append(reinterpret_cast<const char*>(image.Row(y)), static_cast<std::size_t>(image.width) * 3);
-    bmp.append(static_cast<std::size_t>(rowBytes - image.width * 3), '\0');
-  }
-  test::WriteBytes(path, bmp);
-}
+void WriteBmp(const std::string& path, const desktop::Image& image) { test::WriteBytes(path, test::Bitmap24Of(image)); }
 
 // ---------------------------------------------------------------- the server
 
@@ -87,7 +68,8 @@ void WriteBmp(const std::string& path, const desktop::Image& image) {
 class DoomedServer {
  public:
   DoomedServer(const std::string& size, const desktop::Image& picture)
-      : server_({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", size + "x24"}, {}, "", "") {
+      : server_({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", size + "x24"}, {},
+                test::Sink::Pipe(), test::Sink::Discard()) {
     std::string number;
     if (!server_.ReadLine(number, x11test::kEventTimeout)) {
       ADD_FAILURE() << "Xvfb did not start";

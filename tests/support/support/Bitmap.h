@@ -3,6 +3,7 @@
 // targets (built without the test framework) and the Windows tier use it too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,8 +31,8 @@ std::string Bitmap24(int width, int height, Rgb&& rgb) {
   put(24, 2);                                  // bits per pixel
   put(0, 4);                                   // not compressed
   put(imageBytes, 4);
-  put(2835, 4);  // 72 dots per inch, both ways
-  put(2835, 4);
+  put(0, 4);  // no scale given: the pixels are meant as they are
+  put(0, 4);
   put(0, 4);  // no palette
   put(0, 4);
   for (int y = height - 1; y >= 0; --y) {
@@ -44,6 +45,15 @@ std::string Bitmap24(int width, int height, Rgb&& rgb) {
     out.append(stride - static_cast<std::uint32_t>(width) * 3, '\0');
   }
   return out;
+}
+
+// The file of an image that holds BGR rows (Row(y), top row first), as captures do.
+template <typename Image>
+std::string Bitmap24Of(const Image& image) {
+  return Bitmap24(image.width, image.height, [&image](int x, int y) {
+    const auto* p = image.Row(y) + static_cast<std::size_t>(x) * 3;
+    return (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+  });
 }
 
 }  // namespace test
