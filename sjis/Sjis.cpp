@@ -1,6 +1,6 @@
 #include "sjis/Sjis.h"
 
-#include "Utf8Sequence.h"
+#include "sjis/Utf8.h"
 
 namespace sjis {
 
@@ -71,18 +71,19 @@ std::string EscapeControls(std::string_view utf8) {
       ++pos;
       continue;
     }
-    const std::size_t n = Utf8SequenceLength(utf8.substr(pos));
-    const std::size_t expected = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    // A stray continuation byte, a cut sequence or a lead byte UTF-8 never uses: a
-    // terminal in another mode might still read it as a control, so it shows as bytes.
-    if (c < 0xC2 || c > 0xF4 || n != expected) {
-      for (std::size_t i = 0; i < n; ++i) escape(static_cast<unsigned char>(utf8[pos + i]));
-    } else if (c == 0xC2 && static_cast<unsigned char>(utf8[pos + 1]) < 0xA0) {
-      escape(static_cast<unsigned char>(utf8[pos + 1]));  // U+0080..U+009F, shown by its number
-    } else {
-      out.append(utf8, pos, n);
+    // A stray continuation byte, a cut sequence, an overlong form: a terminal in another
+    // mode might still read such a byte as a control, so it shows as a number.
+    const Utf8Char ch = DecodeUtf8(utf8.substr(pos));
+    if (ch.length == 0) {
+      escape(c);
+      ++pos;
+      continue;
     }
-    pos += n;
+    if (ch.codePoint < 0xA0)
+      escape(static_cast<unsigned>(ch.codePoint));  // U+0080..U+009F, shown by its number
+    else
+      out.append(utf8, pos, ch.length);
+    pos += ch.length;
   }
   return out;
 }
