@@ -15,6 +15,7 @@
 #include "sjis/Sjis.h"
 #include "sjis/TextFile.h"
 #include "sjis/Trace.h"
+#include "sjis/Utf8.h"
 
 using desktop::Desktop;
 
@@ -48,6 +49,7 @@ struct CommandTable {
       {"MOV", &M::CmdMove, 0},
       {"CLK", &M::CmdClk, 0},
       {"STR", &M::CmdStr, 0},
+      {"TXT", &M::CmdTxt, 0},
       {"OPE_ON", &M::CmdOpe, kKeyDown},
       {"OPE_OFF", &M::CmdOpe, kKeyUp},
       {"OPE", &M::CmdOpe, kKeyDown | kKeyUp},
@@ -78,6 +80,27 @@ constexpr KeyName kKeyNames[] = {
     {"WIN", desktop::VK_LWIN},   {"CTRL", desktop::VK_CONTROL},     {"ALT", desktop::VK_MENU},
     {"DEL", desktop::VK_DELETE}, {"PRT_SCR", desktop::VK_SNAPSHOT}, {"ESC", desktop::VK_ESCAPE},
 };
+
+// The characters of CP932 text as Unicode code points, control characters left out (a
+// line read from a file with CR LF ends in a CR). False when a byte is no CP932
+// character: a lead byte without its trail byte, or a code that has no character.
+bool CodePoints(std::string_view text, std::u32string& out) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t length = sjis::CharLength(text, pos);
+    const std::string_view one = text.substr(pos, length);
+    pos += length;
+    const unsigned char first = static_cast<unsigned char>(one[0]);
+    if (first < 0x20 || first == 0x7F) continue;
+    if (length == 1 && sjis::IsLeadByte(first)) return false;
+    // The converter writes "?" for what it cannot convert; a "?" written is kept.
+    const std::string utf8 = sjis::ToUtf8(one);
+    if (utf8 == "?" && one != "?") return false;
+    const sjis::Utf8Char c = sjis::DecodeUtf8(utf8);
+    if (c.length == 0 || c.length != utf8.size()) return false;
+    out += c.codePoint;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -181,6 +204,20 @@ int CEvent_Maker::CmdStr(const Command&, const std::string& line, const std::str
   const std::string text = line.size() > 4 ? line.substr(4) : std::string();
   m_runLog += "文字列入力:" + text + "\n";
   KeyInput(EVENT_STRING, text.c_str());
+  return 0;
+}
+
+int CEvent_Maker::CmdTxt(const Command&, const std::string& line, const std::string&) {
+  const std::string text = line.size() > 4 ? line.substr(4) : std::string();
+  // Checked whole before anything is typed: text that cannot be typed as written is
+  // not typed in part.
+  std::u32string chars;
+  if (!CodePoints(text, chars)) {
+    m_errorText = "STRING's ARG ERROR : " + line;
+    return -1;
+  }
+  m_runLog += "文字列入力(そのまま):" + text + "\n";
+  desktop_.TypeText(chars);
   return 0;
 }
 

@@ -42,6 +42,17 @@ void Desktop::RequestAbort(int reason) noexcept {
   abort_.compare_exchange_strong(none, reason, std::memory_order_relaxed);
 }
 
+std::size_t Desktop::TypeText(std::u32string_view text) {
+  std::size_t sent = 0;
+  for (const char32_t c : text) {
+    if (AbortReason() != kNotAborted) break;
+    SendChar(c);
+    ++sent;
+  }
+  EndText();
+  return sent;
+}
+
 int Desktop::ReleaseHeld() {
   int sent = 0;
   while (!heldKeys_.empty()) {

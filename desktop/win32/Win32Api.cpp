@@ -64,6 +64,28 @@ void SendKeyInput(std::uint8_t vk, bool up) {
   SendInput(1, &input, sizeof input);
 }
 
+void SendCharInput(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
+  WORD units[2] = {static_cast<WORD>(c), 0};
+  UINT count = 1;
+  if (c > 0xFFFF) {  // a surrogate pair
+    units[0] = static_cast<WORD>(0xD800 + ((c - 0x10000) >> 10));
+    units[1] = static_cast<WORD>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    count = 2;
+  }
+  INPUT inputs[4] = {};
+  UINT n = 0;
+  for (UINT i = 0; i < count; ++i) {
+    for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      inputs[n].type = INPUT_KEYBOARD;
+      inputs[n].ki.wScan = units[i];
+      inputs[n].ki.dwFlags = KEYEVENTF_UNICODE | up;
+      ++n;
+    }
+  }
+  SendInput(n, inputs, sizeof(INPUT));
+}
+
 int SystemMetric(int index) { return GetSystemMetrics(index); }
 
 bool AsyncKeyDown(std::uint8_t vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }

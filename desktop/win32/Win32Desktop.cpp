@@ -72,6 +72,7 @@ class Win32Desktop final : public Desktop {
     win32::SendMouseInput(flags, dx, dy);
   }
   void SendKey(std::uint8_t vk, bool up) override { win32::SendKeyInput(vk, up); }
+  void SendChar(char32_t c) override { win32::SendCharInput(c); }
 };
 
 }  // namespace

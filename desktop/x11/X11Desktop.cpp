@@ -98,6 +98,8 @@ class X11Desktop final : public Desktop {
  protected:
   void SendMouse(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) override { input_.Mouse(flags, dx, dy); }
   void SendKey(std::uint8_t vk, bool up) override { input_.Key(vk, up); }
+  void SendChar(char32_t c) override { input_.Char(c); }
+  void EndText() override { input_.EndText(); }
 
  private:
   OpenDisplay open_;

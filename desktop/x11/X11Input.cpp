@@ -1,7 +1,9 @@
 // Synthetic input through XTest. Virtual-key codes become keysyms, keysyms become
 // keycodes of the server's keymap; a keysym that no key gives on its first level gets
 // a spare keycode of its own for the life of this object, so the key arrives as the
-// key meant whatever the Shift and NumLock state.
+// key meant whatever the Shift and NumLock state. Typed text borrows spare keycodes
+// the same way for characters the layout has no plain or shifted key for, and gives
+// them back when the text is done.
 #include "X11Input.h"
 
 #include <X11/Xutil.h>
@@ -75,6 +77,20 @@ KeySym KeysymFor(std::uint8_t vk) {
   }
 }
 
+// The keysym of a character: Latin-1 keysyms are their code points, the rest of
+// Unicode has keysyms of its own; control characters have none.
+KeySym KeysymForChar(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return NoSymbol;
+  if (c <= 0xFF) return static_cast<KeySym>(c);
+  return static_cast<KeySym>(0x1000000 + c);
+}
+
+// How long a borrowed keycode stays bound after its last event before it may be given
+// back or given to another character: a client reading its queue translates a key by
+// the keymap it holds when it gets to the event, and a new binding must not overtake
+// the events still in flight.
+constexpr std::chrono::milliseconds kSettleBeforeUnbind{50};
+
 // How long a released button may still show as held before the next event goes out
 // anyway: only a button that someone holds down by hand stays held this long.
 constexpr std::chrono::milliseconds kReleaseTimeout{250};
@@ -108,7 +124,8 @@ struct X11Input::Impl {
   // Per virtual-key code: every keycode whose first level is its keysym, for the key state.
   std::array<std::vector<KeyCode>, 256> carrying;
   std::array<bool, 256> carryingResolved{};
-  std::vector<KeyCode> bound;  // spare keycodes we gave a keysym to; emptied again on destruction
+  std::vector<KeyCode> bound;     // spare keycodes we gave a keysym to; emptied again on destruction
+  std::vector<KeyCode> borrowed;  // spare keycodes typed text holds; given back after the text
 
   KeySym& At(int keycode, int level) const { return map.get()[(keycode - minKeycode) * perKeycode + level]; }
 
@@ -130,7 +147,7 @@ struct X11Input::Impl {
 
   KeyCode FindPlain(KeySym sym) const {
     for (int k = minKeycode; k <= maxKeycode; ++k)
-      if (GivesPlainly(k, sym)) return static_cast<KeyCode>(k);
+      if (GivesPlainly(k, sym) && !Borrowed(k)) return static_cast<KeyCode>(k);
     return 0;
   }
 
@@ -138,6 +155,19 @@ struct X11Input::Impl {
   // until the server has it, so that the next fake event already uses it. Taken from
   // the top of the range, where keymaps leave most gaps.
   KeyCode BindSpare(KeySym sym) {
+    if (const KeyCode k = BindEmpty(sym)) {
+      bound.push_back(k);
+      // Key-state lists read before this binding must see the new key as well.
+      for (std::size_t vk = 0; vk < carrying.size(); ++vk)
+        if (carryingResolved[vk] && KeysymFor(static_cast<std::uint8_t>(vk)) == sym) carrying[vk].push_back(k);
+      return k;
+    }
+    return 0;
+  }
+
+  // Gives the keysym to the highest keycode that has no symbols on any level, and waits
+  // until the server has it; 0 when none is free.
+  KeyCode BindEmpty(KeySym sym) {
     for (int k = maxKeycode; k >= minKeycode; --k) {
       bool empty = true;
       for (int level = 0; level < perKeycode && empty; ++level) empty = At(k, level) == NoSymbol;
@@ -146,14 +176,57 @@ struct X11Input::Impl {
       XChangeKeyboardMapping(d, k, perKeycode, syms.data(), 1);
       XSync(d, False);
       std::fill_n(&At(k, 0), perKeycode, sym);
-      bound.push_back(static_cast<KeyCode>(k));
-      // Key-state lists read before this binding must see the new key as well.
-      for (std::size_t vk = 0; vk < carrying.size(); ++vk)
-        if (carryingResolved[vk] && KeysymFor(static_cast<std::uint8_t>(vk)) == sym)
-          carrying[vk].push_back(static_cast<KeyCode>(k));
       return static_cast<KeyCode>(k);
     }
     return 0;
+  }
+
+  bool Borrowed(int keycode) const { return std::find(borrowed.begin(), borrowed.end(), keycode) != borrowed.end(); }
+
+  // A key of the layout that gives the keysym on its first level (shift false) or its
+  // second (shift true). Keypad keys are left alone: NumLock decides what they give.
+  KeyCode FindOnLayout(KeySym sym, bool& shift) const {
+    if (perKeycode < 1) return 0;
+    for (int level = 0; level < std::min(perKeycode, 2); ++level) {
+      for (int k = minKeycode; k <= maxKeycode; ++k) {
+        if (At(k, level) != sym || Borrowed(k) || IsKeypadKey(At(k, 0))) continue;
+        if (perKeycode > 1 && IsKeypadKey(At(k, 1))) continue;
+        shift = level == 1;
+        return static_cast<KeyCode>(k);
+      }
+    }
+    return 0;
+  }
+
+  void GiveBackBorrowed() {
+    if (borrowed.empty()) return;
+    XSync(d, False);
+    std::this_thread::sleep_for(kSettleBeforeUnbind);
+    std::vector<KeySym> none(static_cast<std::size_t>(perKeycode), NoSymbol);
+    for (KeyCode k : borrowed) {
+      XChangeKeyboardMapping(d, k, perKeycode, none.data(), 1);
+      std::fill_n(&At(k, 0), perKeycode, NoSymbol);
+    }
+    XSync(d, False);
+    borrowed.clear();
+  }
+
+  // The keycode that types the keysym, and whether Shift goes with it: a key of the
+  // layout, one borrowed earlier in this text, or a newly borrowed spare one. When no
+  // spare is left the text's borrowed keycodes are given back and used again.
+  KeyCode KeycodeForText(KeySym sym, bool& shift) {
+    shift = false;
+    if (!LoadMap()) return 0;
+    if (const KeyCode k = FindOnLayout(sym, shift)) return k;
+    for (KeyCode k : borrowed)
+      if (At(k, 0) == sym) return k;
+    KeyCode k = BindEmpty(sym);
+    if (!k && !borrowed.empty()) {
+      GiveBackBorrowed();
+      k = BindEmpty(sym);
+    }
+    if (k) borrowed.push_back(k);
+    return k;
   }
 
   // The keycode to send for a virtual-key code, binding a spare one when needed; 0 when
@@ -178,7 +251,7 @@ struct X11Input::Impl {
     const KeySym sym = KeysymFor(vk);
     if (sym == NoSymbol || !LoadMap()) return out;
     for (int k = minKeycode; k <= maxKeycode; ++k)
-      if (At(k, 0) == sym) out.push_back(static_cast<KeyCode>(k));
+      if (At(k, 0) == sym && !Borrowed(k)) out.push_back(static_cast<KeyCode>(k));
     return out;
   }
 
@@ -194,6 +267,7 @@ struct X11Input::Impl {
 X11Input::X11Input(Display* display) : impl_(new Impl(display)) {}
 
 X11Input::~X11Input() {
+  impl_->GiveBackBorrowed();
   impl_->Unbind();
   delete impl_;
 }
@@ -243,6 +317,24 @@ void X11Input::Key(std::uint8_t vk, bool up) {
   XTestFakeKeyEvent(impl_->d, keycode, up ? False : True, CurrentTime);
   XSync(impl_->d, False);
 }
+
+void X11Input::Char(char32_t c) {
+  const KeySym sym = KeysymForChar(c);
+  if (sym == NoSymbol) return;
+  bool shift = false;
+  const KeyCode keycode = impl_->KeycodeForText(sym, shift);
+  if (!keycode) return;
+  const KeyCode shiftKey = shift ? impl_->KeycodeFor(VK_SHIFT) : KeyCode{0};
+  if (shift && !shiftKey) return;
+  Display* d = impl_->d;
+  if (shiftKey) XTestFakeKeyEvent(d, shiftKey, True, CurrentTime);
+  XTestFakeKeyEvent(d, keycode, True, CurrentTime);
+  XTestFakeKeyEvent(d, keycode, False, CurrentTime);
+  if (shiftKey) XTestFakeKeyEvent(d, shiftKey, False, CurrentTime);
+  XSync(d, False);
+}
+
+void X11Input::EndText() { impl_->GiveBackBorrowed(); }
 
 bool X11Input::IsKeyDown(std::uint8_t vk) {
   const std::vector<KeyCode>& keycodes = impl_->KeycodesCarrying(vk);

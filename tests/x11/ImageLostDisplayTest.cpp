@@ -286,6 +286,11 @@ class KillingDesktop final : public desktop::Desktop {
     real_->KeyEvent(vk, up);
     Mirror(0);
   }
+  void SendChar(char32_t c) override {
+    Before(false);
+    real_->TypeText(std::u32string_view(&c, 1));
+    Mirror(0);
+  }
 
  private:
   void Before(bool press) {

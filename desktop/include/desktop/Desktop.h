@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/Image.h"
@@ -95,6 +96,11 @@ class Desktop {
   // Releases every key and mouse button that this object pressed and did not release,
   // keys in the reverse order of pressing. Returns how many releases were sent.
   int ReleaseHeld();
+  // Types the characters (Unicode code points) as the text they are, whatever the
+  // keyboard layout: each one goes out as a press and release of its own and leaves no
+  // key held. A run asked to end stops it between characters. Returns how many
+  // characters were sent.
+  std::size_t TypeText(std::u32string_view text);
 
   // --- ending a run from outside ---
   // Asks the run on this desktop to end: a wait in progress returns early and the
@@ -133,6 +139,10 @@ class Desktop {
   Desktop() = default;
   virtual void SendMouse(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) = 0;
   virtual void SendKey(std::uint8_t vk, bool up) = 0;
+  // One character of TypeText, pressed and released.
+  virtual void SendChar(char32_t c) = 0;
+  // After the last character of a TypeText: whatever typing set up may be undone.
+  virtual void EndText() {}
 
  private:
   std::vector<std::uint8_t> heldKeys_;  // in order of pressing

@@ -12,8 +12,9 @@
 namespace desktop {
 
 struct RecordedEvent {
-  enum Kind { Mouse, Key, Sleep } kind = Mouse;
-  std::uint32_t flags = 0;  // Mouse: the flags; Key: the virtual-key code; Sleep: milliseconds
+  enum Kind { Mouse, Key, Sleep, Char } kind = Mouse;
+  // Mouse: the flags; Key: the virtual-key code; Sleep: milliseconds; Char: the code point typed
+  std::uint32_t flags = 0;
   std::uint32_t dx = 0;
   std::uint32_t dy = 0;
   bool up = false;  // Key only
@@ -56,13 +57,23 @@ class MemoryDesktop : public Desktop {
   // wait does, and returns at once.
   void AbortDuringNextSleep(int reason) { abortOnSleep_ = reason; }
 
+  // Every TypeText character comes after this many: a stop request is made before the
+  // next one, as a stop arriving while the text is typed (-1: never).
+  void AbortAfterChars(int count, int reason) {
+    abortAfterChars_ = count;
+    abortReason_ = reason;
+  }
+
   const std::vector<RecordedEvent>& Events() const { return events_; }
+  // The characters typed as text so far, in order.
+  std::u32string TypedText() const;
   void ClearEvents() { events_.clear(); }
   std::uint32_t SleptMilliseconds() const { return slept_; }
 
  protected:
   void SendMouse(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) override;
   void SendKey(std::uint8_t vk, bool up) override;
+  void SendChar(char32_t c) override;
 
  private:
   int width_;
@@ -75,6 +86,8 @@ class MemoryDesktop : public Desktop {
   std::uint8_t delayedKey_ = 0;
   int delayedQueries_ = -1;
   int abortOnSleep_ = kNotAborted;
+  int abortAfterChars_ = -1;
+  int abortReason_ = kNotAborted;
 };
 
 }  // namespace desktop

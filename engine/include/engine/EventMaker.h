@@ -104,6 +104,8 @@ class CEvent_Maker {
   int CmdMove(const Command& command, const std::string& line, const std::string& argument);
   int CmdClk(const Command& command, const std::string& line, const std::string& argument);
   int CmdStr(const Command& command, const std::string& line, const std::string& argument);
+  // Types the text exactly as written, whatever the keyboard layout.
+  int CmdTxt(const Command& command, const std::string& line, const std::string& argument);
   int CmdOpe(const Command& command, const std::string& line, const std::string& argument);
   int CmdWait(const Command& command, const std::string& line, const std::string& argument);
   int CmdDrag(const Command& command, const std::string& line, const std::string& argument);
