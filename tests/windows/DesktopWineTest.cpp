@@ -166,6 +166,40 @@ TEST_F(WineDesktop, TypedTextAndNamedKeysArriveAsTheirVirtualKeys) {
   EXPECT_EQ(Only(probe.Lines(), {"Char"}), (std::vector<std::string>{"Char 0x68", "Char 0x69", "Char 0x01"}));
 }
 
+// TXT sends characters, not keys: the window gets each as a character message (its
+// UTF-16 code), upper case and signs without Shift, Japanese as it is.
+TEST_F(WineDesktop, ExactTextArrivesAsTheCharactersWritten) {
+  ProbeOptions o;
+  o.titleUtf8 = "文字入力プローブ";
+  Probe probe(o);
+  ASSERT_TRUE(probe.Ready());
+  ASSERT_EQ(RunLines({"MOV 200,200", "CLK"}), 0);
+  probe.Lines("ButtonUp");
+
+  const struct {
+    std::u16string typed;
+    std::string line;  // UTF-8
+  } cases[] = {
+      {u"Hello, World! @;:[]", "TXT Hello, World! @;:[]"},
+      {u"山田太郎", "TXT 山田太郎"},
+      {u"ｱｲｳ~\\", "TXT ｱｲｳ~\\"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(RunLines({c.line}), 0) << c.line;
+    std::vector<std::string> expected;
+    for (const char16_t unit : c.typed) {
+      char text[32];
+      std::snprintf(text, sizeof text, "Char 0x%02x", static_cast<unsigned>(unit));
+      expected.push_back(text);
+    }
+    const std::vector<std::string> lines = probe.Lines();
+    EXPECT_EQ(Only(lines, {"Char"}), expected) << c.line;
+    EXPECT_EQ(Only(lines, {"KeyDown 0x10", "KeyDown 0x11", "KeyDown 0x12"}), std::vector<std::string>{})
+        << "no modifier goes with the text: " << c.line;
+    EXPECT_EQ(log_, "文字列入力(そのまま):" + c.line.substr(4) + "\n");
+  }
+}
+
 TEST_F(WineDesktop, WindowsAreFoundByJapaneseTitlesIconicAndHiddenIncluded) {
   ProbeOptions normal;
   normal.left = 150;
