@@ -91,7 +91,10 @@ bool CodePoints(std::string_view text, std::u32string& out) {
     pos += length;
     const unsigned char first = static_cast<unsigned char>(one[0]);
     if (first < 0x20 || first == 0x7F) continue;
-    if (length == 1 && sjis::IsLeadByte(first)) return false;
+    // A single byte above ASCII is a half-width katakana or nothing: the unused bytes
+    // (0x80, 0xA0, 0xFD to 0xFF) are no characters, though Windows converts 0x80 to the
+    // control character U+0080.
+    if (length == 1 && first >= 0x80 && (first < 0xA1 || first > 0xDF)) return false;
     // The converter writes "?" for what it cannot convert; a "?" written is kept.
     const std::string utf8 = sjis::ToUtf8(one);
     if (utf8 == "?" && one != "?") return false;

@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         TxtCase{"TXT \x82 A", -1, U"", "", "STRING's ARG ERROR : TXT \x82 A"},
         TxtCase{"TXT A\x85\x40", -1, U"", "", "STRING's ARG ERROR : TXT A\x85\x40"},
         TxtCase{"TXT \x80", -1, U"", "", "STRING's ARG ERROR : TXT \x80"},
+        TxtCase{"TXT \xA0", -1, U"", "", "STRING's ARG ERROR : TXT \xA0"},
+        TxtCase{"TXT \xFD", -1, U"", "", "STRING's ARG ERROR : TXT \xFD"},
         // The keyword alone is the command: TXTX is no command at all.
         TxtCase{"TXTX abc", -1, U"", "", ""}));
 
