@@ -22,6 +22,7 @@ packages=(
   libx11-xcb-dev                        # pipelined window-title requests
   libgtest-dev                          # unit and integration tests
   xvfb openbox x11-utils xauth          # the private display of the tests and the main job
+  x11-xkb-utils                         # setxkbmap: the exact-typing tests switch keyboard layouts
   fonts-noto-cjk                        # Japanese texts on screen
   fonts-ipafont-gothic                  # the dialog font: the metrics of the Japanese Windows UI fonts
   qt6-translations-l10n                 # Qt's own dialogs (file dialogs) in Japanese
