@@ -88,8 +88,10 @@ KeySym KeysymForChar(char32_t c) {
 // How long a borrowed keycode stays bound after its last event before it may be given
 // back or given to another character: a client reading its queue translates a key by
 // the keymap it holds when it gets to the event, and a new binding must not overtake
-// the events still in flight.
-constexpr std::chrono::milliseconds kSettleBeforeUnbind{50};
+// the events still in flight. A client on a busy machine lags well behind the server
+// (50 ms lost the last characters of a text with two tests per core), so this is
+// generous: it is paid once per text that borrows.
+constexpr std::chrono::milliseconds kSettleBeforeUnbind{300};
 
 // How long a released button may still show as held before the next event goes out
 // anyway: only a button that someone holds down by hand stays held this long.
