@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ExitStatus.h"
 #include "LocalRun.h"
 #include "Options.h"
 #include "OutputFile.h"
@@ -12,18 +13,12 @@
 #include "Suite.h"
 #include "desktop/TemplateMatcher.h"
 
-namespace {
-
-constexpr int kUsage = 4;
-
-}  // namespace
-
 int main(int argc, char** argv) {
   runner::Options options;
   std::string error;
   if (!runner::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
-    return kUsage;
+    return runner::kUsage;
   }
   if (options.help) {
     std::fputs(runner::kHelp, stdout);
@@ -37,7 +32,7 @@ int main(int argc, char** argv) {
   std::vector<runner::Unit> units = runner::BuildSuite(options.scripts);
   if (options.shardAuto && !runner::ShardFromEnvironment(std::getenv, options.shard, error)) {
     std::fprintf(stderr, "tovamo-run: %s\n", error.c_str());
-    return kUsage;
+    return runner::kUsage;
   }
   if (options.shard) {
     std::vector<std::size_t> sizes;

@@ -104,10 +104,6 @@ void MemoryDesktop::SendMouse(std::uint32_t flags, std::uint32_t dx, std::uint32
 
 void MemoryDesktop::SendKey(std::uint8_t vk, bool up) { events_.push_back({RecordedEvent::Key, vk, 0, 0, up}); }
 
-}  // namespace desktop
-
-namespace desktop {
-
 void MemoryDesktop::SendChar(char32_t c) {
   events_.push_back({RecordedEvent::Char, static_cast<std::uint32_t>(c), 0, 0, false});
   if (abortAfterChars_ > 0 && --abortAfterChars_ == 0) RequestAbort(abortReason_);

@@ -42,10 +42,20 @@ void Desktop::RequestAbort(int reason) noexcept {
   abort_.compare_exchange_strong(none, reason, std::memory_order_relaxed);
 }
 
+namespace {
+
+// Control characters and values that are no Unicode character are no text to type.
+bool Typable(char32_t c) {
+  return !(c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF));
+}
+
+}  // namespace
+
 std::size_t Desktop::TypeText(std::u32string_view text) {
   std::size_t sent = 0;
   for (const char32_t c : text) {
     if (AbortReason() != kNotAborted) break;
+    if (!Typable(c)) continue;
     SendChar(c);
     ++sent;
   }

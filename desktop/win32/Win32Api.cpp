@@ -65,7 +65,6 @@ void SendKeyInput(std::uint8_t vk, bool up) {
 }
 
 void SendCharInput(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
   WORD units[2] = {static_cast<WORD>(c), 0};
   UINT count = 1;
   if (c > 0xFFFF) {  // a surrogate pair

@@ -15,8 +15,7 @@ void SendMouseInput(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy);
 // One SendInput key event for a virtual-key code; up sends KEYEVENTF_KEYUP.
 void SendKeyInput(std::uint8_t vk, bool up);
 // One character as text (KEYEVENTF_UNICODE): a press and a release per UTF-16 unit,
-// all in one SendInput so that nothing comes between them. Control characters and
-// values that are no Unicode character are not sent.
+// all in one SendInput so that nothing comes between them.
 void SendCharInput(char32_t c);
 
 int SystemMetric(int index);

@@ -78,9 +78,8 @@ KeySym KeysymFor(std::uint8_t vk) {
 }
 
 // The keysym of a character: Latin-1 keysyms are their code points, the rest of
-// Unicode has keysyms of its own; control characters have none.
+// Unicode has keysyms of its own.
 KeySym KeysymForChar(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return NoSymbol;
   if (c <= 0xFF) return static_cast<KeySym>(c);
   return static_cast<KeySym>(0x1000000 + c);
 }
@@ -322,7 +321,6 @@ void X11Input::Key(std::uint8_t vk, bool up) {
 
 void X11Input::Char(char32_t c) {
   const KeySym sym = KeysymForChar(c);
-  if (sym == NoSymbol) return;
   bool shift = false;
   const KeyCode keycode = impl_->KeycodeForText(sym, shift);
   if (!keycode) return;

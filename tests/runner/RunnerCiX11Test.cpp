@@ -19,9 +19,11 @@
 #include "../screen/XTestWindows.h"
 #include "../x11/X11TestUtil.h"
 #include "support/Bitmap.h"
+#include "support/Pictures.h"
 
 namespace {
 
+using test::Cut;
 using test::ReadBytes;
 using x11test::ChildOptions;
 using x11test::RunResult;
@@ -311,13 +313,6 @@ desktop::Image ReadPng(const std::string& path) {
   image.Resize(static_cast<int>(read.width), static_cast<int>(read.height));
   if (!png_image_finish_read(&read, nullptr, image.pixels.data(), 0, nullptr)) image = {};
   return image;
-}
-
-desktop::Image Cut(const desktop::Image& from, int left, int top, int width, int height) {
-  desktop::Image out;
-  out.Resize(width, height);
-  for (int y = 0; y < height; ++y) std::copy_n(from.Row(top + y) + left * 3, width * 3, out.Row(y));
-  return out;
 }
 
 class Report : public Ci {

@@ -10,6 +10,7 @@
 
 #include "XTestWindows.h"
 #include "sjis/Sjis.h"
+#include "support/Pictures.h"
 #include "support/Process.h"
 #include "support/ScratchFolder.h"
 
@@ -48,13 +49,6 @@ desktop::Image Noise(int width, int height, unsigned seed) {
   return image;
 }
 
-desktop::Image Crop(const desktop::Image& image, int x, int y, int width, int height) {
-  desktop::Image out;
-  out.Resize(width, height);
-  for (int row = 0; row < height; ++row) std::copy_n(image.Row(y + row) + x * 3, width * 3, out.Row(row));
-  return out;
-}
-
 // The block tovamo-run prints for a script (it prints UTF-8).
 std::string Block(const std::string& name, const std::string& runLog, const char* errorText = nullptr) {
   std::string block = "-----" + name + "実行開始-----\n" + runLog;
@@ -84,7 +78,7 @@ TEST_F(SearchCommands, ImgFMovesThePointerToTheCentreOfTheBitmapOnScreen) {
   const desktop::Image picture = Noise(200, 150, 1);
   PictureWindow window(d, 500, 300, picture);
   ASSERT_TRUE(window.Shown());
-  dir.SaveImage(1, Crop(picture, 37, 41, 41, 31));
+  dir.SaveImage(1, test::Cut(picture, 37, 41, 41, 31));
   XWarpPointer(d, 0, DefaultRootWindow(d), 0, 0, 0, 0, 5, 5);
   XSync(d, False);
 
@@ -132,7 +126,7 @@ TEST_P(SearchFailures, EndTheScriptWithTheirErrorText) {
   const desktop::Image picture = Noise(160, 120, 2);
   PictureWindow shown(d, 100, 100, picture);
   ASSERT_TRUE(shown.Shown());
-  dir.SaveImage(1, Crop(picture, 20, 30, 40, 40));
+  dir.SaveImage(1, test::Cut(picture, 20, 30, 40, 40));
   dir.SaveImage(2, Noise(40, 40, 3));
   TestWindow window(d, 700, 500, 200, 100);
   window.SetText("_NET_WM_NAME", "UTF8_STRING", "開いている窓");

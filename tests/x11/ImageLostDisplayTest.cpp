@@ -21,6 +21,7 @@
 #include "engine/ScriptRun.h"
 #include "sjis/Trace.h"
 #include "support/Bitmap.h"
+#include "support/Pictures.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ desktop::Image Noise(int width, int height, std::uint32_t seed) {
     byte = static_cast<std::uint8_t>(seed >> 24);
   }
   return image;
-}
-
-desktop::Image Cut(const desktop::Image& image, int x, int y, int width, int height) {
-  desktop::Image out;
-  out.Resize(width, height);
-  for (int row = 0; row < height; ++row) std::copy_n(image.Row(y + row) + x * 3, width * 3, out.Row(row));
-  return out;
 }
 
 // Every byte a little off: still found far above any threshold, but no longer a pixel
@@ -129,9 +123,9 @@ const desktop::Image& Picture() {
 
 void WriteTemplates(const x11test::TempDir& dir) {
   std::filesystem::create_directory(dir.File("Images"));
-  WriteBmp(dir.File("Images/1.bmp"), Blurred(Cut(Picture(), 40, 50, 64, 64)));
+  WriteBmp(dir.File("Images/1.bmp"), Blurred(test::Cut(Picture(), 40, 50, 64, 64)));
   WriteBmp(dir.File("Images/2.bmp"), Noise(64, 64, 99));
-  WriteBmp(dir.File("Images/3.bmp"), Cut(Picture(), 120, 30, 48, 40));
+  WriteBmp(dir.File("Images/3.bmp"), test::Cut(Picture(), 120, 30, 48, 40));
 }
 
 // The lines Xlib writes by itself: its fatal I/O error and its missing extension.

@@ -98,8 +98,8 @@ class Desktop {
   int ReleaseHeld();
   // Types the characters (Unicode code points) as the text they are, whatever the
   // keyboard layout: each one goes out as a press and release of its own and leaves no
-  // key held. A run asked to end stops it between characters. Returns how many
-  // characters were sent.
+  // key held. Control characters and values that are no character are left out. A run
+  // asked to end stops it between characters. Returns how many characters were sent.
   std::size_t TypeText(std::u32string_view text);
 
   // --- ending a run from outside ---
@@ -139,7 +139,7 @@ class Desktop {
   Desktop() = default;
   virtual void SendMouse(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy) = 0;
   virtual void SendKey(std::uint8_t vk, bool up) = 0;
-  // One character of TypeText, pressed and released.
+  // One character of TypeText (never a control character), pressed and released.
   virtual void SendChar(char32_t c) = 0;
   // After the last character of a TypeText: whatever typing set up may be undone.
   virtual void EndText() {}
